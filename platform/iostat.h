@@ -23,6 +23,7 @@ enum IoStatus : int {
   kIosReadError = 39,
   kIosFileNameError = 43,
   kIosKeywordError = 45,
+  kIosInfiniteFormatLoop = 60, // items left but the format has no data edit descriptor
   kIosFormatMismatch = 61,
   kIosFormatSyntax = 62,
   kIosOutputConversion = 63,
@@ -41,5 +42,9 @@ enum IoStatus : int {
 // Maps a saved errno to a status. `reading` selects 39 or 38 for errors that
 // have no number of their own.
 int IosFromErrno(int err, bool reading);
+
+// The same mapping for a failed OPEN: errors without a number of their own give
+// 30 (open failure) instead of 38 or 39.
+int IosFromOpenErrno(int err);
 
 }  // namespace platform

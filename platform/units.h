@@ -31,24 +31,47 @@ struct OpenParams {
   bool append = false;         // POSITION "APPEND"
 };
 
-// OPEN. Returns 0 or the status: 29 OLD file missing, 601 NEW file exists, 34
-// unit already open (an open unit of the same file is reopened in place), 600
-// access denied, 603 too many files, 45 a direct unit without RECL. Names are
-// resolved without regard to letter case (ResolveName). A scratch file is
-// unlinked as soon as it is open, so it never outlives the process.
+// OPEN. On success returns 0 and the unit is positioned at the start of the
+// file (at its end with `append`). Trailing blanks and NULs of the name are
+// dropped and the name is resolved without regard to letter case
+// (ResolveName). OLD opens an existing file, NEW creates one exclusively,
+// UNKNOWN opens or creates; without `read_only` a file that may only be read
+// is opened for reading, and writes to it give 607. A scratch file is made in
+// $TMPDIR (else /tmp) and unlinked as soon as it is open, so it never outlives
+// the process. Files are opened close-on-exec.
+// On failure returns the status, the unit stays as it was: 32 negative unit,
+// 43 blank name, 45 a direct unit without RECL (or a negative RECL), 34 unit
+// already open on another file (an open unit of the same file is reopened in
+// place: 0, nothing changes), 29 OLD file missing, 601 NEW file exists, 600
+// access denied (or a directory), 607 read-only file system, 603 too many
+// files, 30 any other failure. Units 5 and 6 may be opened on a file; they
+// return to the standard streams when closed.
 int OpenUnit(int unit, const OpenParams& p);
 
-// CLOSE with the default disposition (a scratch file is gone). Closing a unit
-// that is not open is 0. Returns 0 or the status of the failed flush.
+// CLOSE with the default disposition (a scratch file is gone). A record left
+// open by "$" is ended and buffered output written. Closing a unit that is not
+// open is 0. Returns 0, or the first write failure of the unit's life (608 no
+// space, 38 ...), or 28 when the close itself failed; the unit is closed either
+// way.
 int CloseUnit(int unit);
 
-// CLOSE with STATUS "DELETE": the file is removed.
+// CLOSE with STATUS "DELETE": as CloseUnit, then the file is removed (use it to
+// drop a half-written output file). A failed removal gives its status.
 int CloseUnitDelete(int unit);
 
 // REWIND: back to the first record; the next write truncates the file there.
+// A record left open by "$" is ended first. Rewinding a unit that is not open,
+// or a standard stream, is 0; a direct-access unit gives 31.
 int RewindUnit(int unit);
 
-// INQUIRE by unit: is it open, and on which file (empty for a scratch file).
+// BACKSPACE: back to the start of the record before the position (nothing at
+// the first record). Like REWIND, the next write truncates the file there.
+// Returns 0, 26 when the unit is not open, 31 for a direct-access unit, 605
+// when the frame of the previous unformatted record is corrupt.
+int BackspaceUnit(int unit);
+
+// INQUIRE by unit: is it open, and on which file (empty for a scratch file and
+// for the standard streams). Units 5 and 6 are always open.
 bool UnitIsOpen(int unit);
 std::string UnitFileName(int unit);
 
@@ -61,39 +84,58 @@ bool FileExists(std::string_view name);
 std::string ResolveName(std::string_view name);
 
 // Formatted sequential records. WriteRecord writes one record (a line); a
-// trailing "no advance" leaves the line open for the next write. ReadRecord
-// gives the next line without its end (a trailing CR is dropped): 0, -1 at end
-// of file, or a status.
+// trailing "no advance" leaves the line open for the next write. Output is
+// buffered: a write failure may show only at a later write, FlushUnit or
+// CloseUnit, and once a unit failed every later write returns the same status.
+// Writing after REWIND, BACKSPACE or a read cuts the file at the position.
+// Returns 0, 26 unit not open, 31 an unformatted or direct unit, 66 a record
+// longer than a sequential RECL, 607 a unit opened for reading, 608 no space,
+// 38 another write error. Writing to unit 5 (standard input) gives 38.
+// ReadRecord gives the next line without its end (a trailing CR is dropped; a
+// last line without end counts; a line beyond 1 MiB is cut there, the rest
+// skipped): 0, -1 at end of file, 26, 31, or 39 for a read error. Reading unit
+// 5 from standard input first flushes standard output (a prompt shows).
 int WriteRecord(int unit, std::string_view record, bool no_advance = false);
 int ReadRecord(int unit, std::string& record);
 
-// Formatted WRITE/READ of items under a format (see format.h).
+// Formatted WRITE/READ of items under a format (see format.h). A bad format
+// writes nothing. The statuses are those of format.h and of the records.
 int WriteFormatted(int unit, std::string_view format, std::span<const OutItem> items);
 int ReadFormatted(int unit, std::string_view format, std::span<const InItem> items);
 
 // Unformatted sequential records, each framed by its byte length as a 4-byte
 // little-endian integer before and after the data. Reading checks the frame:
-// a bad or mismatched length or a record cut short gives 605; end of file
-// before a record gives -1. `out` receives the record's bytes.
+// a length above 2**31-1, a record or frame cut short by the end of the file,
+// or a trailing length that differs from the leading one gives 605; end of
+// file before a record gives -1. `out` receives the record's bytes (empty on
+// failure). A record above 2**31-1 bytes or above a RECL gives 37; the other
+// statuses are those of WriteRecord/ReadRecord.
 int WriteUnformatted(int unit, std::span<const std::byte> data);
 int ReadUnformatted(int unit, std::vector<std::byte>& out);
 
-// Direct-access records of RECL bytes, numbered from 1, unframed. A write of
-// fewer bytes pads the record with zero bytes; more than RECL gives 37. A read of
-// a record beyond the end of the file gives 36; a record number below 1 gives 25.
+// Direct-access records of RECL bytes, numbered from 1, unframed, at byte
+// offset (recno-1)*RECL (64-bit). A write of fewer bytes pads the record with
+// zero bytes (blanks on a formatted unit); more than RECL gives 37. A read
+// fills `data` (at most RECL bytes, else 37) from the record's start; a record
+// beyond the end of the file gives 36, one never written inside the file reads
+// as zeros. A record number below 1 gives 25, a sequential unit 31, a unit not
+// open 26, a write to a unit opened for reading 607. Writes are not buffered.
 int WriteDirect(int unit, std::int64_t recno, std::span<const std::byte> data);
 int ReadDirect(int unit, std::int64_t recno, std::span<std::byte> data);
 
-// Flushes the buffered output of one unit, or of all units.
+// Flushes the buffered output of one unit (0 or its write status), or of all
+// units. Not open: 0.
 int FlushUnit(int unit);
 void FlushAllUnits();
 // Flushes and closes every open unit (scratch files are removed). Called from
 // the stop path and at exit.
 void CloseAllUnits();
 
-// Test seam: unit 5 reads these lines instead of standard input, and unit 6
-// output (while unit 6 is not opened on a file) is appended to `sink`.
-// Passing nullptr / an empty optional restores the standard streams.
+// Test seam: unit 5 reads these lines instead of standard input (from the
+// first, then -1), and unit 6 output (while unit 6 is not opened on a file) is
+// appended to `sink`, one element per record; a record written after a "no
+// advance" one is appended to the same element. Passing nullptr restores the
+// standard streams.
 void SetStandardInputForTest(std::vector<std::string>* lines);
 void SetStandardOutputForTest(std::vector<std::string>* sink);
 

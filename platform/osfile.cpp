@@ -1,0 +1,335 @@
+// POSIX implementation of the thin file layer, with the fault-injection seam.
+#include "platform/osfile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// Injected faults, one slot per kind of call.
+struct FaultSlot {
+  int countdown = 0;        // calls until the failure; 0 = disarmed
+  int err = 0;              // errno of the failure
+  bool persistent = false;  // keep failing after the first failure
+  bool firing = false;      // persistent failure reached
+  int injected = 0;         // failures injected so far
+};
+
+struct FaultState {
+  FaultSlot slots[static_cast<int>(OsOp::kCount)];
+  std::size_t max_transfer = 0;  // cap per system read/write; 0 = none
+};
+
+FaultState g_faults;
+
+// True when this call of kind `op` must fail; *err gets the errno then.
+bool Inject(OsOp op, int* err) {
+  FaultSlot& s = g_faults.slots[static_cast<int>(op)];
+  bool fail = false;
+  if (s.firing) {
+    fail = true;
+  } else if (s.countdown > 0 && --s.countdown == 0) {
+    fail = true;
+    s.firing = s.persistent;
+  }
+  if (!fail) return false;
+  ++s.injected;
+  if (err) *err = s.err;
+  return true;
+}
+
+void SetErr(int* err, int value) {
+  if (err) *err = value;
+}
+
+std::size_t Capped(std::size_t n) {
+  return g_faults.max_transfer != 0 && n > g_faults.max_transfer ? g_faults.max_transfer : n;
+}
+
+int OpenFlags(unsigned flags) {
+  int f = O_CLOEXEC;
+  const bool r = flags & kOsRead, w = flags & kOsWrite;
+  f |= (r && w) ? O_RDWR : (w ? O_WRONLY : O_RDONLY);
+  if (flags & kOsCreate) f |= O_CREAT;
+  if ((flags & kOsCreate) && (flags & kOsExclusive)) f |= O_EXCL;
+  if (flags & kOsTruncate) f |= O_TRUNC;
+  return f;
+}
+
+std::string TempDir(std::string_view dir) {
+  if (!dir.empty()) return std::string(dir);
+  const char* t = std::getenv("TMPDIR");
+  if (t && *t) return t;
+  return "/tmp";
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x -= 32;
+    if (y >= 'a' && y <= 'z') y -= 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool LExists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The single entry of `dir` equal to `comp` but for letter case, or "" when
+// there is none or more than one.
+std::string UniqueCaseMatch(const std::string& dir, std::string_view comp) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return {};
+  std::string found;
+  int matches = 0;
+  while (const dirent* e = ::readdir(d)) {
+    if (EqualNoCase(e->d_name, comp)) {
+      if (++matches > 1) break;
+      found = e->d_name;
+    }
+  }
+  ::closedir(d);
+  return matches == 1 ? found : std::string();
+}
+
+}  // namespace
+
+int OsOpen(std::string_view path, unsigned flags, int* err) {
+  SetErr(err, 0);
+  if (Inject(OsOp::kOpen, err)) return -1;
+  const std::string p(path);
+  int fd;
+  do {
+    fd = ::open(p.c_str(), OpenFlags(flags), 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    SetErr(err, errno);
+    return -1;
+  }
+  if ((flags & kOsDeleteOnClose) && ::unlink(p.c_str()) != 0) {
+    const int e = errno;
+    ::close(fd);
+    SetErr(err, e);
+    return -1;
+  }
+  return fd;
+}
+
+int OsOpenTemp(std::string_view dir, int* err) {
+  SetErr(err, 0);
+  if (Inject(OsOp::kOpen, err)) return -1;
+  std::string templ = TempDir(dir);
+  if (templ.back() != '/') templ += '/';
+  templ += "nivroXXXXXX";
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  int fd;
+  do {
+    fd = ::mkostemp(buf.data(), O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    SetErr(err, errno);
+    return -1;
+  }
+  if (::unlink(buf.data()) != 0) {
+    const int e = errno;
+    ::close(fd);
+    SetErr(err, e);
+    return -1;
+  }
+  return fd;
+}
+
+std::int64_t OsPread(int fd, std::span<std::byte> buf, std::int64_t offset, int* err) {
+  SetErr(err, 0);
+  std::size_t done = 0;
+  while (done < buf.size()) {
+    if (Inject(OsOp::kRead, err)) return -1;
+    const ssize_t n = ::pread(fd, buf.data() + done, Capped(buf.size() - done),
+                              static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetErr(err, errno);
+      return -1;
+    }
+    if (n == 0) break;  // end of file
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+std::int64_t OsPwrite(int fd, std::span<const std::byte> data, std::int64_t offset, int* err) {
+  SetErr(err, 0);
+  std::size_t done = 0;
+  while (done < data.size()) {
+    if (Inject(OsOp::kWrite, err)) return -1;
+    const ssize_t n = ::pwrite(fd, data.data() + done, Capped(data.size() - done),
+                               static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetErr(err, errno);
+      return -1;
+    }
+    if (n == 0) {  // no progress: the device takes no more
+      SetErr(err, ENOSPC);
+      return -1;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+std::int64_t OsFileSize(int fd, int* err) {
+  SetErr(err, 0);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    SetErr(err, errno);
+    return -1;
+  }
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+int OsTruncate(int fd, std::int64_t size, int* err) {
+  SetErr(err, 0);
+  if (Inject(OsOp::kTruncate, err)) return -1;
+  int rc;
+  do {
+    rc = ::ftruncate(fd, static_cast<off_t>(size));
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    SetErr(err, errno);
+    return -1;
+  }
+  return 0;
+}
+
+int OsSync(int fd, int* err) {
+  SetErr(err, 0);
+  if (Inject(OsOp::kSync, err)) return -1;
+  int rc;
+  do {
+    rc = ::fsync(fd);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    SetErr(err, errno);
+    return -1;
+  }
+  return 0;
+}
+
+int OsClose(int fd, int* err) {
+  SetErr(err, 0);
+  if (Inject(OsOp::kClose, err)) {
+    ::close(fd);  // the descriptor must not leak even when the failure is simulated
+    return -1;
+  }
+  if (::close(fd) != 0 && errno != EINTR) {
+    SetErr(err, errno);
+    return -1;
+  }
+  return 0;
+}
+
+bool OsExists(std::string_view path) {
+  struct stat st;
+  return ::stat(std::string(path).c_str(), &st) == 0;
+}
+
+int OsAccess(std::string_view path, int mode, int* err) {
+  SetErr(err, 0);
+  if (::access(std::string(path).c_str(), mode) != 0) {
+    SetErr(err, errno);
+    return -1;
+  }
+  return 0;
+}
+
+int OsRemove(std::string_view path, int* err) {
+  SetErr(err, 0);
+  if (Inject(OsOp::kRemove, err)) return -1;
+  if (::unlink(std::string(path).c_str()) != 0) {
+    SetErr(err, errno);
+    return -1;
+  }
+  return 0;
+}
+
+int OsRename(std::string_view from, std::string_view to, int* err) {
+  SetErr(err, 0);
+  if (Inject(OsOp::kRename, err)) return -1;
+  if (::rename(std::string(from).c_str(), std::string(to).c_str()) != 0) {
+    SetErr(err, errno);
+    return -1;
+  }
+  return 0;
+}
+
+std::string OsErrorText(int err) {
+  char buf[256];
+  // GNU strerror_r returns the text, which may or may not be `buf`.
+  const char* t = ::strerror_r(err, buf, sizeof buf);
+  return t ? std::string(t) : std::string();
+}
+
+std::string ResolveName(std::string_view name) {
+  if (name.empty()) return {};
+  const bool absolute = name.front() == '/';
+  std::string out = absolute ? "/" : "";
+  std::string dir = absolute ? "/" : ".";
+  bool searching = true;  // false once a component is missing: nothing below it exists
+  std::size_t i = absolute ? 1 : 0;
+  bool first = true;
+  while (i <= name.size()) {
+    std::size_t j = name.find('/', i);
+    if (j == std::string_view::npos) j = name.size();
+    std::string comp(name.substr(i, j - i));
+    if (!first) out += '/';
+    first = false;
+    if (searching && !comp.empty() && comp != "." && comp != "..") {
+      std::string cand = dir == "." ? comp : (dir.back() == '/' ? dir + comp : dir + "/" + comp);
+      if (!LExists(cand)) {
+        std::string m = UniqueCaseMatch(dir, comp);
+        if (!m.empty()) {
+          comp = m;
+        } else {
+          searching = false;
+        }
+      }
+    }
+    out += comp;
+    if (searching && !comp.empty()) {
+      dir = dir == "." ? comp : (dir.back() == '/' ? dir + comp : dir + "/" + comp);
+    }
+    if (j == name.size()) break;
+    i = j + 1;
+  }
+  return out;
+}
+
+void OsFailNthForTest(OsOp op, int n, int err, bool persistent) {
+  FaultSlot& s = g_faults.slots[static_cast<int>(op)];
+  s.countdown = n > 0 ? n : 0;
+  s.err = err;
+  s.persistent = persistent;
+  s.firing = false;
+}
+
+void OsShortTransfersForTest(std::size_t max_bytes) { g_faults.max_transfer = max_bytes; }
+
+void OsClearFaultsForTest() { g_faults = FaultState{}; }
+
+int OsInjectedFailuresForTest(OsOp op) { return g_faults.slots[static_cast<int>(op)].injected; }
+
+}  // namespace platform

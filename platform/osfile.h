@@ -1,0 +1,106 @@
+// Thin layer over the system's file calls: open, positioned read and write with
+// 64-bit offsets, sync, close, existence and access tests, remove and rename.
+//
+// Every routine retries a call interrupted by a signal (EINTR), loops over short
+// transfers, opens files close-on-exec, and reports a failure as -1 with the
+// saved errno in *err (err may be nullptr). Names are used as given; callers that
+// want the case-insensitive lookup of the record-file run time call ResolveName
+// first. Test code can make the Nth call of a kind fail (OsFailNthForTest).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Flags of OsOpen, combined with '|'.
+enum OsOpenFlag : unsigned {
+  kOsRead = 1u,              // read access
+  kOsWrite = 2u,             // write access (with kOsRead: read and write)
+  kOsCreate = 4u,            // create the file when it is missing (mode 0666 less umask)
+  kOsExclusive = 8u,         // with kOsCreate: fail with EEXIST when the file exists
+  kOsDeleteOnClose = 16u,    // unlink the name right after the open succeeded
+  kOsTruncate = 32u,         // cut an existing file to length 0
+};
+
+// Opens `path`. On success returns a descriptor (>= 0), opened close-on-exec.
+// On failure returns -1 and stores errno in *err. With kOsDeleteOnClose the
+// name is removed at once, so the file disappears when the descriptor is
+// closed (or the process ends); a failed unlink closes the file and fails.
+// REQUIRES: flags hold kOsRead or kOsWrite.
+int OsOpen(std::string_view path, unsigned flags, int* err);
+
+// Creates an unnamed read-write temporary file in `dir` (empty: $TMPDIR, else
+// /tmp). On success returns the descriptor; the name is already unlinked.
+// On failure returns -1 with *err set.
+int OsOpenTemp(std::string_view dir, int* err);
+
+// Reads up to buf.size() bytes at byte `offset`. On success returns the number
+// of bytes read, which is less than buf.size() only at the end of the file (0 at
+// or past it). On failure returns -1 with *err set.
+std::int64_t OsPread(int fd, std::span<std::byte> buf, std::int64_t offset, int* err);
+
+// Writes all of `data` at byte `offset`, looping over short writes. On success
+// returns data.size(). On failure returns -1 with *err set (a write that makes
+// no progress counts as ENOSPC); part of the data may have been written.
+std::int64_t OsPwrite(int fd, std::span<const std::byte> data, std::int64_t offset, int* err);
+
+// Size of the open file in bytes, or -1 with *err set.
+std::int64_t OsFileSize(int fd, int* err);
+
+// Cuts or extends the open file to `size` bytes. 0 on success, -1 with *err set.
+int OsTruncate(int fd, std::int64_t size, int* err);
+
+// Commits the file's data to the disk (fsync). 0 on success, -1 with *err set.
+int OsSync(int fd, int* err);
+
+// Closes the descriptor. 0 on success, -1 with *err set (the descriptor is gone
+// either way; EINTR is not retried, as Linux has already closed it).
+int OsClose(int fd, int* err);
+
+// True when `path` names an existing file or directory.
+bool OsExists(std::string_view path);
+
+// access(2) test; `mode` is F_OK or R_OK/W_OK/X_OK. 0 when allowed, -1 with
+// *err set otherwise.
+int OsAccess(std::string_view path, int mode, int* err);
+
+// Removes the file. 0 on success, -1 with *err set.
+int OsRemove(std::string_view path, int* err);
+
+// Renames `from` to `to`, replacing an existing `to`. 0 on success, -1 with
+// *err set.
+int OsRename(std::string_view from, std::string_view to, int* err);
+
+// The system's text of error number `err` (strerror).
+std::string OsErrorText(int err);
+
+// Resolves a file name component by component: the exact name first, else the
+// one directory entry that differs only in letter case; several such entries,
+// or none, leave the component as built.
+std::string ResolveName(std::string_view name);
+
+// --- Test seam -----------------------------------------------------------------
+
+// Kinds of call that can be made to fail.
+enum class OsOp { kOpen, kRead, kWrite, kSync, kClose, kTruncate, kRemove, kRename, kCount };
+
+// From now on, the nth call (n >= 1) of kind `op` fails with `err` without
+// reaching the system; with `persistent`, every later call of that kind fails
+// too. n <= 0 disarms the kind.
+void OsFailNthForTest(OsOp op, int n, int err, bool persistent = false);
+
+// Caps every system read and write at `max_bytes` per call (0: no cap), so that
+// tests exercise the loops over short transfers.
+void OsShortTransfersForTest(std::size_t max_bytes);
+
+// Disarms every injected fault and the transfer cap; clears the counts.
+void OsClearFaultsForTest();
+
+// Number of failures injected for `op` since the last OsClearFaultsForTest.
+int OsInjectedFailuresForTest(OsOp op);
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+// Process start for the command processor and for programs: posix_spawn with
+// an argument vector, waitpid for the end.
+#include "platform/process.h"
+
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+// Children started without waiting that have not been collected yet.
+struct Detached {
+  std::vector<pid_t> pids;  // started by Spawn with wait false
+};
+Detached detached;
+
+// Collects those of our detached children that have ended since. Only our own
+// children are waited for, so no other part of the program loses a status.
+void ReapFinished() {
+  std::erase_if(detached.pids, [](pid_t pid) {
+    pid_t r = waitpid(pid, nullptr, WNOHANG);
+    return r == pid || (r < 0 && errno == ECHILD);
+  });
+}
+
+// Waits for `pid`; its exit status, 128 + signal when it was killed, -1 when
+// the wait failed.
+int WaitFor(pid_t pid) {
+  int status = 0;
+  for (;;) {
+    pid_t r = waitpid(pid, &status, 0);
+    if (r == pid) break;
+    if (r < 0 && errno == EINTR) continue;
+    return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+int Spawn(const std::string& path, const std::vector<std::string>& args, bool wait) {
+  ReapFinished();
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  // The standard streams are inherited; every file the program opens itself is
+  // close-on-exec, so nothing else reaches the child.
+  int rc = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) return -1;
+  if (!wait) {
+    detached.pids.push_back(pid);
+    return 0;
+  }
+  return WaitFor(pid);
+}
+
+}  // namespace
+
+int RunShellCommand(std::string_view command, bool wait) {
+  return Spawn("/bin/sh", {"sh", "-c", std::string(command)}, wait);
+}
+
+int SpawnProgram(const std::string& path, const std::vector<std::string>& argv, bool wait) {
+  if (path.empty()) return 0;
+  return Spawn(path, argv, wait);
+}
+
+}  // namespace platform

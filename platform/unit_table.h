@@ -1,0 +1,68 @@
+// Internal: the table of open units shared by the open/close routines and the
+// record transfers, with the buffered byte stream of a sequential unit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/units.h"
+
+namespace platform::unit {
+
+constexpr std::size_t kBufferSize = 64 * 1024;  // bytes buffered per direction
+
+struct Unit {
+  int fd = -1;
+  std::string name;                 // file name as opened (resolved); empty for scratch
+  bool scratch = false;
+  Access access = Access::kSequential;
+  Form form = Form::kFormatted;
+  std::int32_t recl = 0;            // bytes; 0 = no limit (sequential only)
+  bool read_only = false;
+  std::int64_t pos = 0;             // byte offset of the next sequential transfer
+  bool truncate_pending = false;    // the next write cuts the file at pos
+  std::string wbuf;                 // output not yet written, starting at wstart
+  std::int64_t wstart = 0;
+  std::string rbuf;                 // input read ahead, starting at rstart
+  std::int64_t rstart = 0;
+  bool partial = false;             // the last formatted record was left open ("$")
+  std::int64_t line_len = 0;        // characters in the open formatted record
+  int error = 0;                    // first write failure; every later write returns it
+};
+
+struct Table {
+  std::map<int, Unit> units;
+  std::vector<std::string>* stdin_lines = nullptr;  // test stand-in for standard input
+  std::size_t stdin_next = 0;                       // next of those lines
+  std::vector<std::string>* stdout_sink = nullptr;  // test stand-in for standard output
+  bool stdout_partial = false;                      // standard output's record left open
+  bool exit_hook = false;                           // CloseAllUnits registered with atexit
+};
+
+Table& T();
+
+// The unit's table entry, or nullptr when it is not open on a file.
+Unit* Find(int unit);
+
+// Registers CloseAllUnits with atexit, once.
+void EnsureExitHook();
+
+// Writes out the buffered output. Returns 0 or the unit's write status.
+int FlushWrites(Unit& u);
+
+// Appends bytes at the unit's position (sequential), cutting the file there
+// first when a rewind or read left it in the middle. Returns 0 or a status.
+int Emit(Unit& u, std::string_view bytes);
+
+// Ends a record left open by a non-advancing write.
+int EndPartial(Unit& u);
+
+// Standard output stand-in (unit 6 when not opened on a file).
+int StdoutWrite(std::string_view record, bool no_advance);
+void StdoutFlush();
+
+}  // namespace platform::unit

@@ -1,0 +1,281 @@
+// Unit table of the record-file run time: OPEN, CLOSE, REWIND, BACKSPACE,
+// INQUIRE, flushing, and the standard streams on units 5 and 6.
+#include "platform/units.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/iostat.h"
+#include "platform/osfile.h"
+#include "platform/unit_table.h"
+
+namespace platform {
+namespace unit {
+
+Table& T() {
+  static Table t;
+  return t;
+}
+
+Unit* Find(int unit) {
+  auto& m = T().units;
+  auto it = m.find(unit);
+  return it == m.end() ? nullptr : &it->second;
+}
+
+void EnsureExitHook() {
+  Table& t = T();
+  if (t.exit_hook) return;
+  t.exit_hook = true;
+  std::atexit([] { CloseAllUnits(); });
+}
+
+int FlushWrites(Unit& u) {
+  if (u.wbuf.empty()) return u.error;
+  int err = 0;
+  const auto* p = reinterpret_cast<const std::byte*>(u.wbuf.data());
+  if (OsPwrite(u.fd, {p, u.wbuf.size()}, u.wstart, &err) < 0 && u.error == 0) {
+    u.error = IosFromErrno(err, false);
+  }
+  u.wbuf.clear();
+  return u.error;
+}
+
+int Emit(Unit& u, std::string_view bytes) {
+  if (u.error != 0) return u.error;
+  if (u.read_only) return kIosReadOnly;
+  u.rbuf.clear();  // what was read ahead may be overwritten
+  if (u.truncate_pending) {
+    int err = 0;
+    if (OsTruncate(u.fd, u.pos, &err) != 0) return u.error = IosFromErrno(err, false);
+    u.truncate_pending = false;
+  }
+  if (u.wbuf.empty()) u.wstart = u.pos;
+  u.wbuf.append(bytes);
+  u.pos += static_cast<std::int64_t>(bytes.size());
+  if (u.wbuf.size() >= kBufferSize) return FlushWrites(u);
+  return kIosOk;
+}
+
+int EndPartial(Unit& u) {
+  if (!u.partial) return kIosOk;
+  u.partial = false;
+  u.line_len = 0;
+  return Emit(u, "\n");
+}
+
+int StdoutWrite(std::string_view record, bool no_advance) {
+  Table& t = T();
+  EnsureExitHook();
+  const bool continues = t.stdout_partial;
+  t.stdout_partial = no_advance;
+  if (t.stdout_sink) {
+    if (continues && !t.stdout_sink->empty()) {
+      t.stdout_sink->back() += record;
+    } else {
+      t.stdout_sink->emplace_back(record);
+    }
+    return kIosOk;
+  }
+  std::fwrite(record.data(), 1, record.size(), stdout);
+  if (!no_advance) std::fputc('\n', stdout);
+  std::fflush(stdout);
+  if (std::ferror(stdout)) {
+    const int err = errno;
+    std::clearerr(stdout);
+    return IosFromErrno(err, false);
+  }
+  return kIosOk;
+}
+
+void StdoutFlush() { std::fflush(stdout); }
+
+}  // namespace unit
+
+namespace {
+
+using unit::Unit;
+
+std::string TrimName(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
+  return std::string(s.substr(0, n));
+}
+
+bool IsStandard(int unit) { return (unit == 5 || unit == 6) && !unit::Find(unit); }
+
+// True when descriptor fd and file `path` are the same file.
+bool SameFile(int fd, const std::string& path) {
+  struct stat a, b;
+  if (::fstat(fd, &a) != 0 || ::stat(path.c_str(), &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens the file for OpenUnit. Returns the descriptor or -1 with *status set;
+// *read_only is set when only reading is possible.
+int OpenFile(const OpenParams& p, const std::string& name, bool* read_only, int* status) {
+  int err = 0;
+  int fd = -1;
+  if (p.status == OpenStatus::kScratch) {
+    fd = OsOpenTemp("", &err);
+  } else {
+    unsigned flags = p.read_only ? kOsRead : (kOsRead | kOsWrite);
+    if (p.status == OpenStatus::kNew) flags |= kOsCreate | kOsExclusive;
+    if (p.status == OpenStatus::kUnknown) flags |= kOsCreate;
+    fd = OsOpen(name, flags, &err);
+    // Without ACTION "READ", a file that may only be read is still opened, for reading.
+    if (fd < 0 && !p.read_only && (err == EACCES || err == EROFS) &&
+        p.status != OpenStatus::kNew && OsExists(name)) {
+      fd = OsOpen(name, kOsRead, &err);
+      if (fd >= 0) *read_only = true;
+    }
+  }
+  if (fd < 0) {
+    *status = IosFromOpenErrno(err);
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    OsClose(fd, nullptr);
+    *status = kIosAccessDenied;
+    return -1;
+  }
+  return fd;
+}
+
+int CloseImpl(int unit, bool remove) {
+  if (IsStandard(unit)) {
+    if (unit == 6) unit::StdoutFlush();
+    return kIosOk;
+  }
+  Unit* u = unit::Find(unit);
+  if (!u) return kIosOk;
+  int rc = unit::EndPartial(*u);
+  const int frc = unit::FlushWrites(*u);
+  if (rc == kIosOk) rc = frc;
+  int err = 0;
+  if (OsClose(u->fd, &err) != 0 && rc == kIosOk) {
+    rc = IosFromErrno(err, false);
+    if (rc == kIosWriteError) rc = kIosCloseError;
+  }
+  if (remove && !u->scratch && OsRemove(u->name, &err) != 0 && rc == kIosOk) {
+    rc = IosFromErrno(err, false);
+    if (rc == kIosWriteError) rc = kIosCloseError;
+  }
+  unit::T().units.erase(unit);
+  return rc;
+}
+
+}  // namespace
+
+int OpenUnit(int unit, const OpenParams& p) {
+  if (unit < 0) return kIosBadUnit;
+  if (p.recl < 0 || (p.access == Access::kDirect && p.recl == 0)) return kIosKeywordError;
+  std::string name;
+  if (p.status != OpenStatus::kScratch) {
+    name = TrimName(p.file);
+    if (name.empty()) return kIosFileNameError;
+    name = ResolveName(name);
+  }
+  if (Unit* u = unit::Find(unit)) {
+    if (p.status != OpenStatus::kScratch && !u->scratch && SameFile(u->fd, name)) return kIosOk;
+    return kIosUnitOpen;
+  }
+  bool read_only = p.read_only;
+  int status = kIosOk;
+  const int fd = OpenFile(p, name, &read_only, &status);
+  if (fd < 0) return status;
+  Unit u;
+  u.fd = fd;
+  u.scratch = p.status == OpenStatus::kScratch;
+  if (!u.scratch) u.name = name;
+  u.access = p.access;
+  u.form = p.form;
+  u.recl = p.recl;
+  u.read_only = read_only;
+  u.truncate_pending = true;
+  if (p.append) {
+    int err = 0;
+    const std::int64_t size = OsFileSize(fd, &err);
+    if (size < 0) {
+      OsClose(fd, nullptr);
+      return IosFromOpenErrno(err);
+    }
+    u.pos = size;
+    u.truncate_pending = false;
+  }
+  unit::T().units[unit] = std::move(u);
+  unit::EnsureExitHook();
+  return kIosOk;
+}
+
+int CloseUnit(int unit) { return CloseImpl(unit, false); }
+
+int CloseUnitDelete(int unit) { return CloseImpl(unit, true); }
+
+int RewindUnit(int unit) {
+  if (IsStandard(unit)) return kIosOk;
+  Unit* u = unit::Find(unit);
+  if (!u) return kIosOk;
+  if (u->access == Access::kDirect) return kIosMixedAccess;
+  int rc = unit::EndPartial(*u);
+  const int frc = unit::FlushWrites(*u);
+  if (rc == kIosOk) rc = frc;
+  u->pos = 0;
+  u->rbuf.clear();
+  u->truncate_pending = true;
+  return rc;
+}
+
+bool UnitIsOpen(int unit) { return unit::Find(unit) != nullptr || unit == 5 || unit == 6; }
+
+std::string UnitFileName(int unit) {
+  const Unit* u = unit::Find(unit);
+  return u ? u->name : std::string();
+}
+
+bool FileExists(std::string_view name) {
+  const std::string n = TrimName(name);
+  return !n.empty() && OsExists(ResolveName(n));
+}
+
+int FlushUnit(int unit) {
+  if (IsStandard(unit)) {
+    if (unit == 6) unit::StdoutFlush();
+    return kIosOk;
+  }
+  Unit* u = unit::Find(unit);
+  if (!u) return kIosOk;
+  return unit::FlushWrites(*u);
+}
+
+void FlushAllUnits() {
+  for (auto& [n, u] : unit::T().units) unit::FlushWrites(u);
+  unit::StdoutFlush();
+}
+
+void CloseAllUnits() {
+  auto& t = unit::T();
+  while (!t.units.empty()) CloseImpl(t.units.begin()->first, false);
+  if (t.stdout_partial && !t.stdout_sink) {
+    std::fputc('\n', stdout);  // end the record a prompt left open
+    t.stdout_partial = false;
+  }
+  unit::StdoutFlush();
+}
+
+void SetStandardInputForTest(std::vector<std::string>* lines) {
+  unit::T().stdin_lines = lines;
+  unit::T().stdin_next = 0;
+}
+
+void SetStandardOutputForTest(std::vector<std::string>* sink) {
+  unit::T().stdout_sink = sink;
+  unit::T().stdout_partial = false;
+}
+
+}  // namespace platform

@@ -1,0 +1,234 @@
+// Interface-file card codec: fixed-column writer and reader of cards and text
+// lines, built for files of hundreds of thousands of cards.
+#include "runtime/cards.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/iostat.h"
+#include "platform/units.h"
+
+namespace runtime {
+namespace {
+
+// Writes VALUE as 1PE16.8 into the 16 characters at OUT.
+void FormatField(float value, char* out) {
+  char buf[32];
+  std::size_t n;
+  if (std::isnan(value)) {
+    n = 3;
+    std::memcpy(buf, "NaN", n);
+  } else if (std::isinf(value)) {
+    std::string_view t = value < 0 ? "-Infinity" : "Infinity";
+    n = t.size();
+    std::memcpy(buf, t.data(), n);
+  } else {
+    // A float has at most a two-digit decimal exponent, so the text is 14 or
+    // 15 characters; the double holds the float exactly, so the rounding to
+    // nine significant digits is the float's own.
+    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value),
+                           std::chars_format::scientific, 8);
+    n = static_cast<std::size_t>(r.ptr - buf);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (buf[i] == 'e') buf[i] = 'E';
+    }
+  }
+  std::memset(out, ' ', kCardFieldWidth);
+  if (n > kCardFieldWidth) {  // cannot happen for a float
+    std::memset(out, '*', kCardFieldWidth);
+    return;
+  }
+  std::memcpy(out + kCardFieldWidth - n, buf, n);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Number of implied decimals of the E16.8 edit when a field has no point.
+constexpr int kImpliedDecimals = 8;
+
+// Buffers of the readers, kept between calls so that reading a card allocates
+// nothing once they have grown.
+struct ReadBuffers {
+  std::string line;              // last formatted record
+  std::vector<std::byte> record;  // last unformatted record
+};
+ReadBuffers g_read;
+
+}  // namespace
+
+void FormatCard(std::string_view name, std::span<const float, 4> values,
+                std::span<char, kCardLineLength> line) {
+  char* p = line.data();
+  std::memset(p, ' ', kCardNameLength);
+  std::memcpy(p, name.data(), std::min(name.size(), kCardNameLength));
+  for (std::size_t i = 0; i < kCardValueCount; ++i) {
+    FormatField(values[i], p + kCardNameLength + i * kCardFieldWidth);
+  }
+}
+
+int ParseCardField(std::string_view field, float& value) {
+  // Compact the field: blanks are ignored under the run time's input rules.
+  char s[80];
+  std::size_t n = 0;
+  for (char c : field) {
+    if (c == ' ') continue;
+    if (n == sizeof s) return platform::kIosInputConversion;
+    s[n++] = c;
+  }
+  if (n == 0) {
+    value = 0.0f;
+    return 0;
+  }
+  std::size_t i = 0;
+  bool negative = false;
+  if (s[i] == '+' || s[i] == '-') {
+    negative = s[i] == '-';
+    ++i;
+  }
+  // Mantissa: digits with at most one point; at least one digit.
+  char num[96];
+  std::size_t m = 0;
+  if (negative) num[m++] = '-';
+  int digits = 0;
+  bool point = false;
+  for (; i < n; ++i) {
+    char c = s[i];
+    if (IsDigit(c)) {
+      num[m++] = c;
+      ++digits;
+    } else if (c == '.' && !point) {
+      num[m++] = '.';
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return platform::kIosInputConversion;
+
+  // Exponent: E, D (or Q) with an optional sign, or a sign alone, then digits.
+  long exponent = 0;
+  if (i < n) {
+    char c = s[i];
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q') {
+      ++i;
+    } else if (c != '+' && c != '-') {
+      return platform::kIosInputConversion;
+    }
+    bool exp_negative = false;
+    if (i < n && (s[i] == '+' || s[i] == '-')) {
+      exp_negative = s[i] == '-';
+      ++i;
+    }
+    if (i == n) return platform::kIosInputConversion;
+    for (; i < n; ++i) {
+      if (!IsDigit(s[i])) return platform::kIosInputConversion;
+      // Bounded so that the sum cannot overflow; any such exponent is far
+      // outside the range of a REAL anyway.
+      if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
+    }
+    if (exp_negative) exponent = -exponent;
+  }
+  if (!point) exponent -= kImpliedDecimals;
+
+  num[m++] = 'e';
+  auto er = std::to_chars(num + m, num + sizeof num, exponent);
+  m = static_cast<std::size_t>(er.ptr - num);
+
+  float result = 0.0f;
+  auto [ptr, ec] = std::from_chars(num, num + m, result);
+  if (ec == std::errc::result_out_of_range) {
+    // Underflow gives zero or a denormal, as the C library's correctly
+    // rounded conversion gives it; a value beyond the largest REAL is not
+    // a number that a REAL can hold.
+    num[m] = '\0';
+    result = std::strtof(num, nullptr);
+    if (std::isinf(result)) return platform::kIosInputConversion;
+  } else if (ec != std::errc() || ptr != num + m) {
+    return platform::kIosInputConversion;
+  }
+  value = result;
+  return 0;
+}
+
+int ParseCard(std::string_view line, TextRef name, std::span<float, 4> values) {
+  name.assign(line.substr(0, std::min(line.size(), kCardNameLength)));
+  for (std::size_t k = 0; k < kCardValueCount; ++k) {
+    std::size_t first = kCardNameLength + k * kCardFieldWidth;
+    std::string_view field =
+        first < line.size() ? line.substr(first, kCardFieldWidth) : std::string_view();
+    int st = ParseCardField(field, values[k]);
+    if (st != 0) return st;
+  }
+  return 0;
+}
+
+void EncodeCardRecord(std::string_view name, std::span<const float, 4> values,
+                      std::span<std::byte, kCardRecordBytes> record) {
+  std::byte* p = record.data();
+  std::memset(p, ' ', kCardNameLength);
+  std::memcpy(p, name.data(), std::min(name.size(), kCardNameLength));
+  std::memcpy(p + kCardNameLength, values.data(), 4 * kCardValueCount);
+}
+
+int DecodeCardRecord(std::span<const std::byte> record, TextRef name,
+                     std::span<float, 4> values) {
+  if (record.size() < kCardRecordBytes) return platform::kIosTooMuchData;
+  name.assign(std::string_view(reinterpret_cast<const char*>(record.data()), kCardNameLength));
+  std::memcpy(values.data(), record.data() + kCardNameLength, 4 * kCardValueCount);
+  return 0;
+}
+
+int WriteCard(int unit, bool formatted, std::string_view name, std::span<const float, 4> values) {
+  if (formatted) {
+    std::array<char, kCardLineLength> line;
+    FormatCard(name, values, line);
+    return platform::WriteRecord(unit, std::string_view(line.data(), line.size()));
+  }
+  std::array<std::byte, kCardRecordBytes> record;
+  EncodeCardRecord(name, values, record);
+  return platform::WriteUnformatted(unit, record);
+}
+
+int ReadCard(int unit, bool formatted, TextRef name, std::span<float, 4> values) {
+  if (formatted) {
+    int st = platform::ReadRecord(unit, g_read.line);
+    if (st != 0) return st;
+    return ParseCard(g_read.line, name, values);
+  }
+  int st = platform::ReadUnformatted(unit, g_read.record);
+  if (st != 0) return st;
+  return DecodeCardRecord(g_read.record, name, values);
+}
+
+int WriteTextLine(int unit, bool formatted, std::string_view line) {
+  std::array<char, kTextLineLength> text;
+  std::memset(text.data(), ' ', text.size());
+  std::memcpy(text.data(), line.data(), std::min(line.size(), text.size()));
+  if (formatted) return platform::WriteRecord(unit, std::string_view(text.data(), text.size()));
+  return platform::WriteUnformatted(unit, std::as_bytes(std::span<const char>(text)));
+}
+
+int ReadTextLine(int unit, bool formatted, TextRef line) {
+  if (formatted) {
+    int st = platform::ReadRecord(unit, g_read.line);
+    if (st != 0) return st;
+    // A72: the first 72 columns, a short record blank-padded.
+    std::string_view rec = g_read.line;
+    line.assign(rec.substr(0, std::min(rec.size(), kTextLineLength)));
+    return 0;
+  }
+  int st = platform::ReadUnformatted(unit, g_read.record);
+  if (st != 0) return st;
+  if (g_read.record.size() < kTextLineLength) return platform::kIosTooMuchData;
+  line.assign(std::string_view(reinterpret_cast<const char*>(g_read.record.data()), kTextLineLength));
+  return 0;
+}
+
+std::string_view LastCardLine() { return g_read.line; }
+
+}  // namespace runtime

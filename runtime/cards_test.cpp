@@ -1,0 +1,267 @@
+// Tests of the interface-file card codec: exact columns, Fortran input rules,
+// round trips, and the reference models read and written back.
+#include "runtime/cards.h"
+
+#include "platform/format.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace runtime {
+namespace {
+
+std::string Card(std::string_view name, float a, float b, float c, float d) {
+  std::array<char, kCardLineLength> line;
+  std::array<float, 4> v{a, b, c, d};
+  FormatCard(name, v, line);
+  return std::string(line.data(), line.size());
+}
+
+std::string Field(float v) { return Card("X", v, 0, 0, 0).substr(8, 16); }
+
+TEST(FormatCard, FieldsAreOnePEWidth16With8Decimals) {
+  struct Case {
+    float value;
+    const char* text;
+  } cases[] = {
+      {4.0f, "  4.00000000E+00"},     {-123.5f, " -1.23500000E+02"},
+      {0.0f, "  0.00000000E+00"},     {72.0f, "  7.20000000E+01"},
+      {123456.0f, "  1.23456000E+05"}, {1.0f, "  1.00000000E+00"},
+      {0.001f, "  1.00000005E-03"},  // the REAL nearest 0.001, to nine digits
+      {16777216.0f, "  1.67772160E+07"}, {-0.1f, " -1.00000001E-01"},
+      {3.40282347e38f, "  3.40282347E+38"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Field(c.value), c.text) << c.value;
+}
+
+// The fixed-column writer gives what the general formatter gives under
+// (A8,1P,4E16.8).
+TEST(FormatCard, AgreesWithTheGeneralFormatter) {
+  std::mt19937 rng(99);
+  for (int i = 0; i < 20000; ++i) {
+    float v[4];
+    for (float& x : v) {
+      do x = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+      while (!std::isfinite(x));
+    }
+    if (i % 4 == 0) v[0] = static_cast<float>(i);  // whole numbers as node numbers
+    // The name is a text of 8 (A8 would right-justify a shorter one).
+    platform::OutItem items[] = {std::string_view("GCOORD  "), v[0], v[1], v[2], v[3]};
+    std::string general = platform::FormatOne("(A8,1P,4E16.8)", items);
+    ASSERT_EQ(Card("GCOORD", v[0], v[1], v[2], v[3]), general);
+  }
+}
+
+TEST(FormatCard, DateCardMatchesTheInterfaceFileLayout) {
+  EXPECT_EQ(Card("DATE", 1, 0, 4, 72),
+            "DATE      1.00000000E+00  0.00000000E+00  4.00000000E+00  7.20000000E+01");
+  // A name longer than 8 is cut; the line is always 72 columns.
+  std::string long_name = Card("GSETMEMBER", 1, 2, 3, 4);
+  EXPECT_EQ(long_name.size(), 72u);
+  EXPECT_EQ(long_name.substr(0, 8), "GSETMEMB");
+  EXPECT_EQ(Card("", 0, 0, 0, 0).substr(0, 8), "        ");
+}
+
+float ReadField(std::string_view text, int* status = nullptr) {
+  float v = -999.0f;
+  int st = ParseCardField(text, v);
+  if (status) *status = st;
+  return v;
+}
+
+TEST(ParseCardField, FortranInputRules) {
+  struct Case {
+    const char* text;
+    float value;
+  } cases[] = {
+      {"", 0.0f},
+      {"                ", 0.0f},
+      {"  4.00000000E+00", 4.0f},
+      {" -1.23500000E+02", -123.5f},
+      {"1.5D+02", 150.0f},           // D exponent
+      {"1.5d2", 150.0f},
+      {"1.5e2", 150.0f},
+      {"1.5+02", 150.0f},            // exponent with a sign alone
+      {"1.5-02", 0.015f},
+      {"  1 . 5 E + 0 2 ", 150.0f},  // embedded blanks are ignored
+      {"-.5", -0.5f},
+      {"+7.", 7.0f},
+      {"4", 4.0e-8f},                // no point: 8 implied decimals
+      {"400000000", 4.0f},
+      {"4E2", 4.0e-6f},              // implied decimals with an exponent
+      {"1.0Q2", 100.0f},
+      {"1.0E-50", 0.0f},             // underflow
+  };
+  for (const Case& c : cases) {
+    int st = -1;
+    float v = ReadField(c.text, &st);
+    EXPECT_EQ(st, 0) << '"' << c.text << '"';
+    EXPECT_EQ(v, c.value) << '"' << c.text << '"';
+  }
+}
+
+TEST(ParseCardField, NotANumberIsInputConversionError) {
+  for (const char* text : {"ABC", "1.2.3", "1E", "1E+", "--1", "1.0X", "1.0E+0A", "1.0E2.5",
+                           "1.0E+39", "-3.5E+38", "INF", "NaN"}) {
+    int st = 0;
+    float v = ReadField(text, &st);
+    EXPECT_EQ(st, 64) << '"' << text << '"';
+    EXPECT_EQ(v, -999.0f) << "value must stay unchanged for \"" << text << '"';
+  }
+}
+
+TEST(ParseCard, ColumnsShortAndLongLines) {
+  char name[8];
+  std::array<float, 4> v{};
+  ASSERT_EQ(ParseCard("GNODE     1.00000000E+01  1.00000000E+00  6.00000000E+00  1.23456000E+05",
+                      name, v),
+            0);
+  EXPECT_EQ(std::string_view(name, 8), "GNODE   ");
+  EXPECT_EQ(v, (std::array<float, 4>{10, 1, 6, 123456}));
+
+  // A short line reads as blank-padded: missing fields are 0.0.
+  ASSERT_EQ(ParseCard("IEND", name, v), 0);
+  EXPECT_EQ(std::string_view(name, 8), "IEND    ");
+  EXPECT_EQ(v, (std::array<float, 4>{0, 0, 0, 0}));
+  ASSERT_EQ(ParseCard("TEXT      2.5", name, v), 0);
+  EXPECT_EQ(v, (std::array<float, 4>{2.5f, 0, 0, 0}));
+
+  // Columns past 72 are ignored, even when they hold no number.
+  std::string longer = Card("BLDEP", 1, 2, 3, 4) + "JUNK";
+  ASSERT_EQ(ParseCard(longer, name, v), 0);
+  EXPECT_EQ(v, (std::array<float, 4>{1, 2, 3, 4}));
+
+  // A bad fourth field is reported.
+  EXPECT_EQ(ParseCard("GNODE     1.0             2.0             3.0             X", name, v), 64);
+
+  // A longer name buffer is blank-padded after column 8.
+  char wide[10];
+  ASSERT_EQ(ParseCard("ABCDEFGH", wide, v), 0);
+  EXPECT_EQ(std::string_view(wide, 10), "ABCDEFGH  ");
+}
+
+// Every value written and read back is the same REAL, and ANINT of a node
+// number gives the number.
+TEST(CardRoundTrip, SameRealBack) {
+  auto round_trip = [](float x) {
+    char name[8];
+    std::array<float, 4> v{};
+    std::string line = Card("RT", x, -x, x * 0.5f, 0);
+    EXPECT_EQ(ParseCard(line, name, v), 0) << line;
+    return v[0];
+  };
+  for (std::int32_t node = 1; node <= 2000000; node += (node < 100000 ? 1 : 997)) {
+    float back = round_trip(static_cast<float>(node));
+    ASSERT_EQ(std::lround(back), node);
+  }
+  std::mt19937 rng(12345);
+  for (int i = 0; i < 200000; ++i) {
+    float x = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+    if (!std::isfinite(x)) continue;
+    float back = round_trip(x);
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(back), std::bit_cast<std::uint32_t>(x)) << x;
+  }
+  for (float x : {1.17549435e-38f, 1.4e-45f, 3.40282347e38f, 0.1f, 1.0f / 3.0f, 8388609.0f}) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(round_trip(x)), std::bit_cast<std::uint32_t>(x)) << x;
+  }
+}
+
+// The fixed-column reader gives what the general formatted reader gives under
+// (A8,4E16.8), for fields of the characters that make numbers.
+TEST(ParseCard, AgreesWithTheGeneralFormattedReader) {
+  auto compare = [](const std::string& field) {
+    std::string line = "NAME    " + field;
+    char general_name[8];
+    float a = -999, b = -999, c = -999, d = -999;
+    platform::InItem items[] = {std::span<char>(general_name, 8), &a, &b, &c, &d};
+    int general = platform::FormatReadText("(A8,4E16.8)", line, items);
+    float mine = -999;
+    int fast = ParseCardField(field, mine);
+    ASSERT_EQ(fast, general) << '"' << field << '"';
+    if (general == 0) {
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(mine), std::bit_cast<std::uint32_t>(a))
+          << '"' << field << '"';
+    }
+  };
+  for (const char* f : {"", "  4.00000000E+00", "1.5D+02", "1.5+02", "  1 . 5 E + 0 2 ", "-.5",
+                        "4", "4E2", "1.0E+39", "1.0E-40", "1.0Q2", ".", "+", "E5", "1,5",
+                        "INF", "  -0.0", "99999999999999E2", "0000000000000001"}) {
+    compare(f);
+  }
+  std::mt19937 rng(7);
+  const std::string alphabet = "0123456789012345678901234567890123456789.+-EeDd  ";
+  for (int i = 0; i < 20000; ++i) {
+    std::string field(rng() % 17, ' ');
+    for (char& ch : field) ch = alphabet[rng() % alphabet.size()];
+    compare(field);
+  }
+}
+
+TEST(CardRecord, UnformattedLayout) {
+  std::array<std::byte, kCardRecordBytes> rec;
+  std::array<float, 4> in{1.0f, -2.5f, 4.0f, 72.0f};
+  EncodeCardRecord("DATE", in, rec);
+  EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(rec.data()), 8), "DATE    ");
+  float second;
+  std::memcpy(&second, rec.data() + 12, 4);
+  EXPECT_EQ(second, -2.5f);
+
+  char name[8];
+  std::array<float, 4> out{};
+  ASSERT_EQ(DecodeCardRecord(rec, name, out), 0);
+  EXPECT_EQ(std::string_view(name, 8), "DATE    ");
+  EXPECT_EQ(out, in);
+  EXPECT_EQ(DecodeCardRecord(std::span<const std::byte>(rec).first(23), name, out), 67);
+}
+
+// Each card of the reference models reads as REALs that write back as the
+// same 72 columns (the models are written that way).
+TEST(CardReferenceModels, EveryCardWritesBackUnchanged) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::path(NIVRO_SHARED_DATA) / "models";
+  if (!fs::exists(root)) GTEST_SKIP() << "no shared test data";
+  int cards = 0;
+  for (const auto& entry : fs::directory_iterator(root)) {
+    std::ifstream in(entry.path() / "MODEL.FEM");
+    ASSERT_TRUE(in) << entry.path();
+    std::string line;
+    int cont_cards = 0;  // continuation cards of a TD record still to come
+    int text_lines = 0;  // text lines still to come (not cards)
+    int td_lines = 0;    // text lines that follow a TD record's cards
+    while (std::getline(in, line)) {
+      if (cont_cards == 0 && text_lines > 0) {
+        --text_lines;
+        continue;
+      }
+      char name[8];
+      std::array<float, 4> v{};
+      ASSERT_EQ(ParseCard(line, name, v), 0) << line;
+      std::string_view nm(name, 8);
+      ASSERT_EQ(Card(nm, v[0], v[1], v[2], v[3]), line);
+      if (cont_cards > 0) {
+        if (--cont_cards == 0) text_lines = td_lines;
+      } else if (nm == "DATE    " || nm == "TEXT    ") {
+        text_lines = static_cast<int>(std::lround(v[2]));
+      } else if (nm.substr(0, 2) == "TD") {
+        long nw = std::lround(v[0]);
+        td_lines = static_cast<int>(std::lround(v[2]) / 100 + std::lround(v[3]) / 100);
+        cont_cards = static_cast<int>(nw > 0 ? (nw + 3) / 4 - 1 : 0);
+        if (cont_cards == 0) text_lines = td_lines;
+      }
+      ++cards;
+    }
+  }
+  EXPECT_GT(cards, 1000);
+}
+
+}  // namespace
+}  // namespace runtime
