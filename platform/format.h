@@ -46,8 +46,8 @@ using InItem = std::variant<std::int32_t*, std::int64_t*, float*, double*, std::
 int FormatWrite(std::string_view format, std::span<const OutItem> items,
                 std::vector<std::string>& records, bool* no_advance = nullptr);
 
-// Convenience for a format that yields one record: the record, or "" on error
-// (with *status set when given).
+// Convenience for a format that yields one record: the (first) record, or ""
+// on error (with *status set when given).
 std::string FormatOne(std::string_view format, std::span<const OutItem> items,
                       int* status = nullptr);
 

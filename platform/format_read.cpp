@@ -35,7 +35,7 @@ int NormalizeReal(std::string_view field, int d, int k, std::string& norm, long&
   norm.clear();
   magnitude = 0;
   if (s.empty()) {
-    norm = "0";
+    norm.assign(1, '0');
     return kIosOk;
   }
   std::size_t i = 0;

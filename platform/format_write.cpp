@@ -120,10 +120,10 @@ bool EditExp(double x, int w, int d, int e, int k, char letter, std::string& out
       return true;
     }
     ex = std::string(1, letter) + sign + std::string(static_cast<std::size_t>(e) - a.size(), '0') + a;
-  } else if (ae <= 99) {
-    ex = Printf("%c%c%02d", letter, sign, ae);
   } else if (ae <= 999) {
-    ex = Printf("%c%03d", sign, ae);
+    // Up to 99: the letter, sign and two digits; up to 999: sign and three digits.
+    const std::string a = std::to_string(ae);
+    ex = ae <= 99 ? std::string{letter, sign} + (ae < 10 ? "0" : "") + a : std::string(1, sign) + a;
   } else {
     out = Stars(w);
     return true;

@@ -169,6 +169,35 @@ TEST_F(UnitsTest, LongLinesAcrossTheBuffer) {
   EXPECT_EQ(ReadAll(kUnit), (std::vector<std::string>{a, b}));
 }
 
+TEST_F(UnitsTest, LinesBeyondOneMebibyteAreReadInPart) {
+  const std::string f = Path("huge.txt");
+  const std::size_t limit = std::size_t{1} << 20;
+  WriteFile(f, std::string(limit, 'a') + "tail\nnext\n");
+  ASSERT_EQ(OpenUnit(kUnit, Params(f, OpenStatus::kOld)), 0);
+  EXPECT_EQ(ReadAll(kUnit), (std::vector<std::string>{std::string(limit, 'a'), "next"}));
+}
+
+TEST_F(UnitsTest, SequentialRecordLengthLimits) {
+  OpenParams p = Params(Path("f.txt"), OpenStatus::kNew);
+  p.recl = 4;
+  ASSERT_EQ(OpenUnit(kUnit, p), 0);
+  EXPECT_EQ(WriteRecord(kUnit, "abcd"), 0);
+  EXPECT_EQ(WriteRecord(kUnit, "abcde"), kIosRecordOverflow);
+  EXPECT_EQ(WriteRecord(kUnit, "ab", true), 0);
+  EXPECT_EQ(WriteRecord(kUnit, "cde"), kIosRecordOverflow);  // the open record counts
+  EXPECT_EQ(WriteRecord(kUnit, "cd"), 0);
+  ASSERT_EQ(CloseUnit(kUnit), 0);
+  EXPECT_EQ(ReadFile(Path("f.txt")), "abcd\nabcd\n");
+
+  p = Params(Path("u.bin"), OpenStatus::kNew, Form::kUnformatted);
+  p.recl = 4;
+  ASSERT_EQ(OpenUnit(kUnit, p), 0);
+  EXPECT_EQ(WriteUnformatted(kUnit, Bytes("abcd")), 0);
+  EXPECT_EQ(WriteUnformatted(kUnit, Bytes("abcde")), kIosRecordLength);
+  ASSERT_EQ(CloseUnit(kUnit), 0);
+  EXPECT_EQ(ReadFile(Path("u.bin")).size(), 12u);
+}
+
 TEST_F(UnitsTest, WritingAfterRewindTruncates) {
   const std::string f = Path("r.txt");
   ASSERT_EQ(OpenUnit(kUnit, Params(f, OpenStatus::kNew)), 0);
@@ -520,6 +549,21 @@ TEST_F(UnitsTest, ExitFlushesAndClosesEveryUnit) {
       },
       ::testing::ExitedWithCode(3), "");
   EXPECT_EQ(ReadFile(f), "buffered\nopen\n");
+}
+
+TEST_F(UnitsTest, RealStandardStreamsInAChildProcess) {
+  const std::string in = Path("stdin.txt"), out = Path("stdout.txt");
+  WriteFile(in, "abc\r\nlast");
+  auto child = [&] {
+    if (!std::freopen(in.c_str(), "r", stdin) || !std::freopen(out.c_str(), "w", stdout)) std::exit(9);
+    std::string a, b, c;
+    const bool ok = ReadRecord(5, a) == 0 && ReadRecord(5, b) == 0 && ReadRecord(5, c) == kIosEof;
+    WriteRecord(6, a + "|" + b);
+    WriteRecord(6, " PROMPT? ", true);  // left open: ended at exit
+    std::exit(ok ? 4 : 5);
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(4), "");
+  EXPECT_EQ(ReadFile(out), "abc|last\n PROMPT? \n");
 }
 
 TEST(IosFromErrno, OneTableForTheSystemErrors) {

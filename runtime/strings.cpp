@@ -43,7 +43,7 @@ String String::copy_of(std::string_view text) noexcept {
   std::size_t n = text.find('\0');
   if (n == std::string_view::npos) n = text.size();
   String r = alloc(n);
-  if (r.p_) std::memcpy(r.p_.get(), text.data(), n);
+  if (r.p_ && n > 0) std::memcpy(r.p_.get(), text.data(), n);
   return r;
 }
 
