@@ -364,8 +364,12 @@ std::int32_t ArgParseText(StrRef text) {
           value = t.substr(vs, k - vs);
           if (k < n) ++k;  // past the closing quote
         } else {
+          // A "/" ends a value, so that "/NAME=NIVRO/INTERFACE=LINE" holds two
+          // arguments; a value that begins with "/" is an absolute path and
+          // runs to white space (ending it there would leave an empty value).
           std::size_t vs = k;
-          while (k < n && !IsSpace(t[k]) && t[k] != '/') ++k;
+          const bool absolute = t[k] == '/';
+          while (k < n && !IsSpace(t[k]) && (absolute || t[k] != '/')) ++k;
           value = t.substr(vs, k - vs);
         }
         i = k;

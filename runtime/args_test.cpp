@@ -87,6 +87,10 @@ TEST_F(ArgsTest, TypesAndDiagnostics) {
       {"/NOCOMPANY-NAME", "COMPANY-NAME", "<status 1>", ""},  // stored without text
       {"/RUN-MODE=BATCH", "RUN-MODE", "BATCH", ""},          // not in the table: a text
       {"/NAME='A B/C' /X", "NAME", "A B/C", ""},
+      {"/COMMAND-FILE=/tmp/run/x.jnl /NAME=N", "COMMAND-FILE", "/tmp/run/x.jnl", ""},
+      {"/COMMAND-FILE=/tmp/run/x.jnl /NAME=N", "NAME", "N", ""},
+      {"/COMMAND-FILE=dir/NAME=N", "NAME", "N", ""},  // a relative value ends at "/"
+      {"/COMMAND-FILE=dir/NAME=N", "COMMAND-FILE", "dir", ""},
       {"/NAME=\"it's\"", "NAME", "it's", ""},
       {"/NAME=''", "NAME", "", ""},
       {"/NAME = spaced", "NAME", "spaced", ""},

@@ -1,0 +1,135 @@
+// Bandwidth and profile of a numbering, list compaction, and the MD-file word seam.
+#include "optimiser/bwprof.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace nivro {
+
+namespace {
+
+// The MD-file word routines in use (set by the out-of-core run or by a test).
+struct MdAccess {
+  MdWordTransfer read = nullptr;   // MARS02
+  MdWordTransfer write = nullptr;  // MAWS02
+};
+MdAccess mdAccess;
+
+}  // namespace
+
+void setMdWordTransfer(MdWordTransfer read, MdWordTransfer write) {
+  mdAccess.read = read;
+  mdAccess.write = write;
+}
+
+MdWordTransfer mdWordRead() { return mdAccess.read; }
+MdWordTransfer mdWordWrite() { return mdAccess.write; }
+
+bool readMdWords(std::int32_t ifile, std::int32_t ipt, std::int32_t nw, std::int32_t* array) {
+  if (nw == 0) return true;
+  if (mdAccess.read == nullptr || nw < 0 || ipt < 1) return false;
+  std::int32_t p = ipt;
+  mdAccess.read(ifile, p, nw, array);
+  return static_cast<std::int64_t>(p) == static_cast<std::int64_t>(ipt) + nw;
+}
+
+bool writeMdWords(std::int32_t ifile, std::int32_t ipt, std::int32_t nw,
+                  const std::int32_t* array) {
+  if (nw == 0) return true;
+  if (mdAccess.write == nullptr || nw < 0 || ipt < 1) return false;
+  std::int32_t p = ipt;
+  // MAWS02 takes a plain word array; it does not write to it.
+  mdAccess.write(ifile, p, nw, const_cast<std::int32_t*>(array));
+  return static_cast<std::int64_t>(p) == static_cast<std::int64_t>(ipt) + nw;
+}
+
+std::int32_t CMPCON(std::int32_t n, runtime::OneBased<const std::int32_t> degree,
+                    runtime::OneBased<std::int32_t> rstart,
+                    runtime::OneBased<std::int32_t> connec, std::int32_t ifile) {
+  for (std::int32_t i = 1; i <= n - 1; ++i) {
+    const std::int32_t e = std::abs(degree(i)) + rstart(i);
+    if (e >= rstart(i + 1)) continue;
+    const std::int32_t len = std::abs(degree(i + 1));
+    const std::int32_t from = rstart(i + 1);
+    if (ifile <= 0) {
+      // Forward copy: the destination lies below the source.
+      for (std::int32_t k = 0; k < len; ++k) connec(e + k) = connec(from + k);
+    } else {
+      // Through the buffer, a piece at a time; each piece is read before the words it
+      // lands on could be needed again, because the move goes downwards.
+      const std::int32_t piece = static_cast<std::int32_t>(
+          std::min<std::size_t>(connec.size(), static_cast<std::size_t>(INT32_MAX)));
+      if (len > 0 && piece < 1) return -1;
+      for (std::int32_t done = 0; done < len;) {
+        const std::int32_t nw = std::min(piece, len - done);
+        if (!readMdWords(ifile, from + done, nw, connec.data())) return -1;
+        if (!writeMdWords(ifile, e + done, nw, connec.data())) return -1;
+        done += nw;
+      }
+    }
+    rstart(i + 1) = e;
+  }
+  return 0;
+}
+
+std::int32_t BWPROF(std::int32_t n, runtime::OneBased<const std::int32_t> degree,
+                    runtime::OneBased<const std::int32_t> rstart,
+                    runtime::OneBased<std::int32_t> connec, std::int32_t ifile,
+                    std::int64_t& bandw, std::int64_t& profil,
+                    runtime::OneBased<std::int32_t> number) {
+  for (std::int32_t i = 1; i <= n; ++i) number(i) = i;
+  std::int64_t bw = 0;
+  std::int64_t pr = 0;
+  bool ok = true;
+  // Row width of node i over entries[0..count-1]; entry 0 stands for no neighbour.
+  auto widen = [&](std::int32_t i, const std::int32_t* entries, std::int32_t count,
+                   std::int64_t& w) {
+    for (std::int32_t k = 0; k < count; ++k) {
+      const std::int32_t j = entries[k];
+      if (j == 0) continue;
+      if (j < 0 || j > n) {
+        ok = false;
+        return;
+      }
+      w = std::max<std::int64_t>(w, static_cast<std::int64_t>(number(i)) - number(j));
+    }
+  };
+  for (std::int32_t i = 1; i <= n && ok; ++i) {
+    const std::int32_t len = std::abs(degree(i));
+    if (len == 0) continue;
+    std::int64_t w = 0;
+    if (ifile <= 0) {
+      const std::int64_t last = static_cast<std::int64_t>(rstart(i)) + len - 1;
+      if (rstart(i) < 1 || last > static_cast<std::int64_t>(connec.size())) {
+        ok = false;
+        break;
+      }
+      widen(i, &connec(rstart(i)), len, w);
+    } else {
+      const std::int32_t piece = static_cast<std::int32_t>(
+          std::min<std::size_t>(connec.size(), static_cast<std::size_t>(INT32_MAX)));
+      if (piece < 1) ok = false;
+      for (std::int32_t done = 0; ok && done < len;) {
+        const std::int32_t nw = std::min(piece, len - done);
+        if (!readMdWords(ifile, rstart(i) + done, nw, connec.data())) {
+          ok = false;
+          break;
+        }
+        widen(i, connec.data(), nw, w);
+        done += nw;
+      }
+    }
+    bw = std::max(bw, w);
+    pr += w;
+  }
+  if (!ok) {
+    bandw = -1;
+    profil = -1;
+    return -1;
+  }
+  bandw = bw;
+  profil = pr;
+  return 0;
+}
+
+}  // namespace nivro

@@ -1,0 +1,179 @@
+// Tests of bandwidth and profile (BWPROF) and list compaction (CMPCON), in core and on
+// an in-memory stand-in of the MD file.
+#include "optimiser/bwprof.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace nivro {
+namespace {
+
+using runtime::OneBased;
+
+std::vector<std::int32_t> fileWords;
+bool failWrites = false;
+
+void mdRead(std::int32_t ifile, std::int32_t& ipt, std::int32_t nw, std::int32_t* array) {
+  if (ifile != 1 || ipt < 1 || static_cast<std::size_t>(ipt) - 1 + nw > fileWords.size()) return;
+  std::copy_n(fileWords.begin() + (ipt - 1), nw, array);
+  ipt += nw;
+}
+
+void mdWrite(std::int32_t ifile, std::int32_t& ipt, std::int32_t nw, std::int32_t* array) {
+  if (ifile != 1 || failWrites || ipt < 1) return;
+  if (static_cast<std::size_t>(ipt) - 1 + nw > fileWords.size()) fileWords.resize(ipt - 1 + nw);
+  std::copy_n(array, nw, fileWords.begin() + (ipt - 1));
+  ipt += nw;
+}
+
+// Slotted layout: node i's list at 1 + (i-1)*slot, as the connectivity stage lays it.
+struct Slotted {
+  std::vector<std::int32_t> degree, rstart, connec;
+};
+
+Slotted slotted(const std::vector<std::vector<std::int32_t>>& lists, std::int32_t slot) {
+  Slotted s;
+  const std::int32_t n = static_cast<std::int32_t>(lists.size());
+  s.connec.assign(static_cast<std::size_t>(n) * slot, -9);
+  for (std::int32_t i = 0; i < n; ++i) {
+    s.degree.push_back(static_cast<std::int32_t>(lists[i].size()));
+    s.rstart.push_back(1 + i * slot);
+    std::copy(lists[i].begin(), lists[i].end(), s.connec.begin() + i * slot);
+  }
+  s.rstart.push_back(1 + n * slot);
+  return s;
+}
+
+struct Figures {
+  std::int32_t status;
+  std::int64_t bandw, profil;
+};
+
+Figures measure(const Slotted& s, std::int32_t ifile, std::size_t buffer = 0) {
+  const std::int32_t n = static_cast<std::int32_t>(s.degree.size());
+  std::vector<std::int32_t> connec = ifile > 0 ? std::vector<std::int32_t>(buffer) : s.connec;
+  std::vector<std::int32_t> number(n);
+  Figures f{};
+  f.status = BWPROF(n, OneBased<const std::int32_t>(s.degree.data(), n),
+                    OneBased<const std::int32_t>(s.rstart.data(), n + 1),
+                    OneBased<std::int32_t>(connec.data(), connec.size()), ifile, f.bandw,
+                    f.profil, OneBased<std::int32_t>(number.data(), n));
+  for (std::int32_t i = 0; i < n; ++i) EXPECT_EQ(number[i], i + 1);
+  return f;
+}
+
+TEST(Bwprof, DefinitionExamples) {
+  struct Case {
+    std::vector<std::vector<std::int32_t>> lists;
+    std::int64_t bandw, profil;
+  };
+  const std::vector<Case> cases = {
+      {{{2}, {1, 3}, {2}}, 1, 2},                  // chain 1-2-3
+      {{{2, 3}, {1, 3}, {2, 1}}, 2, 3},            // elements 1-2, 2-3, 1-3
+      {{{3}, {5, 4}, {1, 5}, {2}, {3, 2}}, 3, 7},  // chain 1-3-5-2-4
+      {{{2}, {1}, {}, {}}, 1, 1},                  // nodes in no element add nothing
+      {{{1, 1}}, 0, 0},                            // self entries: no width
+  };
+  for (const Case& c : cases) {
+    const Slotted s = slotted(c.lists, 4);
+    const Figures in = measure(s, 0);
+    EXPECT_EQ(in.status, 0);
+    EXPECT_EQ(in.bandw, c.bandw);
+    EXPECT_EQ(in.profil, c.profil);
+    // On the file, with a buffer of one word (lists read in pieces) and of four.
+    fileWords = s.connec;
+    setMdWordTransfer(mdRead, mdWrite);
+    for (std::size_t buffer : {1u, 4u}) {
+      const Figures on = measure(s, 1, buffer);
+      EXPECT_EQ(on.status, 0);
+      EXPECT_EQ(on.bandw, c.bandw);
+      EXPECT_EQ(on.profil, c.profil);
+    }
+    setMdWordTransfer(nullptr, nullptr);
+  }
+}
+
+// A level-0 model of 200,000 nodes, each joined to node 1: row widths 0..N-1 sum to
+// N(N-1)/2, far above 2^31.
+TEST(Bwprof, ProfileAbove2To31) {
+  const std::int32_t n = 200000;
+  std::vector<std::vector<std::int32_t>> lists(n);
+  for (std::int32_t i = 2; i <= n; ++i) {
+    lists[0].push_back(i);
+    lists[i - 1].push_back(1);
+  }
+  Slotted s;
+  for (const auto& l : lists) {
+    s.degree.push_back(static_cast<std::int32_t>(l.size()));
+    s.rstart.push_back(static_cast<std::int32_t>(s.connec.size()) + 1);
+    s.connec.insert(s.connec.end(), l.begin(), l.end());
+  }
+  s.rstart.push_back(static_cast<std::int32_t>(s.connec.size()) + 1);
+  const Figures f = measure(s, 0);
+  EXPECT_EQ(f.bandw, n - 1);
+  EXPECT_EQ(f.profil, static_cast<std::int64_t>(n) * (n - 1) / 2);
+  EXPECT_GT(f.profil, std::int64_t{INT32_MAX});
+}
+
+TEST(Bwprof, BadListsAreReported) {
+  Slotted s = slotted({{2}, {7}}, 2);  // entry past N
+  Figures f = measure(s, 0);
+  EXPECT_EQ(f.status, -1);
+  EXPECT_EQ(f.bandw, -1);
+  EXPECT_EQ(f.profil, -1);
+  s = slotted({{2}, {1}}, 1);
+  s.degree[1] = 3;  // list past CONNEC
+  EXPECT_EQ(measure(s, 0).status, -1);
+  // On the file with no read routine set.
+  setMdWordTransfer(nullptr, nullptr);
+  EXPECT_EQ(measure(slotted({{2}, {1}}, 2), 1, 2).status, -1);
+}
+
+TEST(Cmpcon, ClosesGapsInCoreAndOnFile) {
+  const std::vector<std::vector<std::int32_t>> lists = {{2, 3}, {1}, {}, {1, 2, 3}, {4}};
+  // Expected: the lists packed one after the other; RSTART(N+1) untouched.
+  const std::vector<std::int32_t> packed = {2, 3, 1, 1, 2, 3, 4};
+  const std::vector<std::int32_t> starts = {1, 3, 4, 4, 7, 1 + 5 * 5};
+  Slotted s = slotted(lists, 5);
+  EXPECT_EQ(CMPCON(5, OneBased<const std::int32_t>(s.degree.data(), 5),
+                   OneBased<std::int32_t>(s.rstart.data(), 6),
+                   OneBased<std::int32_t>(s.connec.data(), s.connec.size()), 0),
+            0);
+  EXPECT_EQ(s.rstart, starts);
+  EXPECT_TRUE(std::equal(packed.begin(), packed.end(), s.connec.begin()));
+
+  for (std::size_t buffer : {1u, 2u, 8u}) {
+    Slotted f = slotted(lists, 5);
+    fileWords = f.connec;
+    setMdWordTransfer(mdRead, mdWrite);
+    std::vector<std::int32_t> buf(buffer);
+    EXPECT_EQ(CMPCON(5, OneBased<const std::int32_t>(f.degree.data(), 5),
+                     OneBased<std::int32_t>(f.rstart.data(), 6),
+                     OneBased<std::int32_t>(buf.data(), buf.size()), 1),
+              0);
+    EXPECT_EQ(f.rstart, starts) << buffer;
+    EXPECT_TRUE(std::equal(packed.begin(), packed.end(), fileWords.begin())) << buffer;
+    // The packed lists measure as the slotted ones did.
+    const Figures before = measure(slotted(lists, 5), 0);
+    const Figures after = measure(f, 1, buffer);
+    EXPECT_EQ(after.bandw, before.bandw);
+    EXPECT_EQ(after.profil, before.profil);
+  }
+  // A failing write is reported.
+  Slotted f = slotted(lists, 5);
+  fileWords = f.connec;
+  failWrites = true;
+  std::vector<std::int32_t> buf(4);
+  EXPECT_EQ(CMPCON(5, OneBased<const std::int32_t>(f.degree.data(), 5),
+                   OneBased<std::int32_t>(f.rstart.data(), 6),
+                   OneBased<std::int32_t>(buf.data(), buf.size()), 1),
+            -1);
+  failWrites = false;
+  setMdWordTransfer(nullptr, nullptr);
+}
+
+}  // namespace
+}  // namespace nivro

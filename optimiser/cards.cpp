@@ -1,0 +1,79 @@
+// Card and text-line transfers of the FEM input and output units, with the
+// fatal report of a failed transfer.
+#include "optimiser/cards.h"
+
+#include <cstdio>
+#include <string>
+
+#include "optimiser/optuni.h"
+#include "platform/iostat.h"
+#include "platform/units.h"
+#include "runtime/cards.h"
+#include "runtime/iostext.h"
+#include "runtime/startup.h"
+
+namespace nivro {
+namespace {
+
+bool IsFormatted(std::string_view form) { return runtime::TextEqual(form, "FORMATTED"); }
+
+// Prints the report of a failed transfer on standard error and, when the
+// print unit is open on a file (the log), there too; then stops the program.
+[[noreturn]] void FatalTransfer(int unit, int status, bool reading, bool formatted) {
+  // An end of file where a card must follow is an error, not the end.
+  if (status == platform::kIosEof) status = platform::kIosEofDuringRead;
+
+  std::string head = reading ? " *** FATAL INPUT ERROR ON UNIT " : " *** FATAL OUTPUT ERROR ON UNIT ";
+  head += std::to_string(unit);
+  std::string file = platform::UnitFileName(unit);
+  if (!file.empty()) head += ", FILE " + file;
+
+  char text[72];
+  runtime::IOSTXT(status, text);
+  std::string lines[3] = {head, " " + std::string(runtime::TrimmedText({text, sizeof text})), {}};
+  int nlines = 2;
+  if (reading && formatted && status == platform::kIosInputConversion) {
+    lines[nlines++] = " *** RECORD: " + std::string(runtime::TrimmedText(runtime::LastCardLine()));
+  }
+
+  for (int i = 0; i < nlines; ++i) std::fprintf(stderr, "%s\n", lines[i].c_str());
+  std::fflush(stderr);
+  std::int32_t inunit = 0, prunit = 0;
+  runtime::GETUNI(2, inunit, prunit);
+  if (prunit != unit && !platform::UnitFileName(prunit).empty()) {
+    for (int i = 0; i < nlines; ++i) platform::WriteRecord(prunit, lines[i]);
+  }
+  runtime::STOPRC(kCardIoStopCode);
+}
+
+}  // namespace
+
+void REDCRD(std::string_view form, runtime::TextRef name, std::span<float, 4> values) {
+  int unit = OPTUNI().fem_in;
+  bool formatted = IsFormatted(form);
+  int st = runtime::ReadCard(unit, formatted, name, values);
+  if (st != 0) FatalTransfer(unit, st, true, formatted);
+}
+
+void REDLIN(std::string_view form, runtime::TextRef line) {
+  int unit = OPTUNI().fem_in;
+  bool formatted = IsFormatted(form);
+  int st = runtime::ReadTextLine(unit, formatted, line);
+  if (st != 0) FatalTransfer(unit, st, true, formatted);
+}
+
+void WRTCRD(std::string_view form, std::string_view name, std::span<const float, 4> values) {
+  int unit = OPTUNI().fem_out;
+  bool formatted = IsFormatted(form);
+  int st = runtime::WriteCard(unit, formatted, name, values);
+  if (st != 0) FatalTransfer(unit, st, false, formatted);
+}
+
+void WRTLIN(std::string_view form, std::string_view line) {
+  int unit = OPTUNI().fem_out;
+  bool formatted = IsFormatted(form);
+  int st = runtime::WriteTextLine(unit, formatted, line);
+  if (st != 0) FatalTransfer(unit, st, false, formatted);
+}
+
+}  // namespace nivro

@@ -1,0 +1,39 @@
+// Reading and writing the cards and text lines of the interface files: the
+// FEM input on unit 15 and the FEM output on unit 16 (units of OPTUNI).
+//
+// FORM selects the formatted form when it equals "FORMATTED" (blank-padded
+// comparison), else the unformatted one. Each routine is one record transfer.
+//
+// A failed transfer is fatal, as an I/O statement without a status branch is:
+// the routine prints the run time's report (unit, file, the I/O status text
+// and, for a field that is not a number, the record) on standard error and on
+// the print file, and stops the program with exit code 2 (STOPRC). An end of
+// file is reported as status 24, END-OF-FILE DURING READ. Nothing is written
+// after it; the caller never sees a failed transfer.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "runtime/text.h"
+
+namespace nivro {
+
+// Exit code of the stop after a failed card transfer.
+inline constexpr std::int32_t kCardIoStopCode = 2;
+
+// Reads the next card of the FEM input: NAME (8 characters, blank-padded) and
+// its four values.
+void REDCRD(std::string_view form, runtime::TextRef name, std::span<float, 4> values);
+
+// Reads the next text line (72 characters, blank-padded) of the FEM input.
+void REDLIN(std::string_view form, runtime::TextRef line);
+
+// Writes one card to the FEM output.
+void WRTCRD(std::string_view form, std::string_view name, std::span<const float, 4> values);
+
+// Writes one text line (cut or blank-padded to 72 characters) to the FEM output.
+void WRTLIN(std::string_view form, std::string_view line);
+
+}  // namespace nivro

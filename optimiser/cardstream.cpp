@@ -1,0 +1,51 @@
+// Helpers shared by the readers of the FEM input.
+#include "optimiser/cardstream.h"
+
+#include <cmath>
+
+#include "optimiser/cards.h"
+#include "runtime/text.h"
+
+namespace nivro {
+namespace {
+
+std::int32_t Clamp(double x) {
+  if (!(x == x)) return 0;  // NaN
+  if (x >= 2147483647.0) return 2147483647;
+  if (x <= -2147483647.0) return -2147483647;
+  return static_cast<std::int32_t>(x);
+}
+
+}  // namespace
+
+std::int32_t Anint(float x) { return Clamp(std::round(static_cast<double>(x))); }
+
+std::int32_t Itrunc(float x) { return Clamp(std::trunc(static_cast<double>(x))); }
+
+bool NameIs(const Card& card, std::string_view name) {
+  return runtime::TextEqual(card.Name(), name);
+}
+
+bool IsTdName(const Card& card) { return card.name[0] == 'T' && card.name[1] == 'D'; }
+
+void ReadCard(std::string_view form, Card& card) {
+  REDCRD(form, runtime::TextRef(card.name), std::span<float, 4>(card.values));
+}
+
+void SkipLines(std::string_view form, std::int64_t count) {
+  char line[72];
+  for (std::int64_t i = 0; i < count; ++i) REDLIN(form, runtime::TextRef(line));
+}
+
+std::int64_t ContCards(std::int64_t w) { return w <= 0 ? 0 : (w + 3) / 4; }
+
+std::int64_t TdLines(const Card& card) {
+  return static_cast<std::int64_t>(Anint(card.value(3)) / 100) + Anint(card.value(4)) / 100;
+}
+
+std::int64_t TdContCards(const Card& card) {
+  const std::int64_t nw = Anint(card.value(1));
+  return ContCards(nw) - 1 > 0 ? ContCards(nw) - 1 : 0;
+}
+
+}  // namespace nivro

@@ -1,0 +1,49 @@
+// One interface-file card held in memory, with the helpers that the readers of
+// the FEM input share: whole-number conversions of card values, name tests and
+// the skipping of text lines and TD records.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace nivro {
+
+// A card: the 8-character name (blank-padded) and its four values.
+struct Card {
+  std::array<char, 8> name{};
+  std::array<float, 4> values{};
+
+  std::string_view Name() const { return {name.data(), name.size()}; }
+  // Value k, 1-based (value(1) .. value(4)).
+  float value(int k) const { return values[static_cast<std::size_t>(k - 1)]; }
+};
+
+// ANINT: the nearest whole number (halves away from zero), clamped to the
+// 32-bit range so that a wild value cannot overflow.
+std::int32_t Anint(float x);
+// Truncation toward zero, clamped the same way (INT of a real).
+std::int32_t Itrunc(float x);
+
+// True when the card's name equals NAME as 8 blank-padded characters.
+bool NameIs(const Card& card, std::string_view name);
+// True when the name begins with "TD".
+bool IsTdName(const Card& card);
+
+// Reads the next card of the FEM input (REDCRD: a failed read stops the run).
+void ReadCard(std::string_view form, Card& card);
+
+// Reads and drops COUNT text lines of the FEM input (none when COUNT <= 0).
+void SkipLines(std::string_view form, std::int64_t count);
+
+// Number of continuation cards that hold W further words, four a card: the
+// smallest whole number at or above W/4, none when W <= 0.
+std::int64_t ContCards(std::int64_t w);
+
+// Lines that follow a TD record: ANINT(value 3)/100 + ANINT(value 4)/100.
+std::int64_t TdLines(const Card& card);
+
+// Continuation cards of a TD record: ceil(nw/4) - 1 with nw = ANINT(value 1).
+std::int64_t TdContCards(const Card& card);
+
+}  // namespace nivro

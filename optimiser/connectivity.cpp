@@ -1,0 +1,342 @@
+// Node connectivity: reading the element cards and building the adjacency lists.
+#include "optimiser/connectivity.h"
+
+#include <algorithm>
+#include <string>
+
+#include "optimiser/bwprof.h"
+#include "optimiser/cardstream.h"
+#include "optimiser/elements.h"
+#include "optimiser/exclusion.h"
+#include "optimiser/optmsg.h"
+#include "optimiser/optuni.h"
+#include "optimiser/standins.h"
+#include "platform/units.h"
+#include "runtime/messages.h"
+
+namespace nivro {
+namespace {
+
+using runtime::OneBased;
+
+// The lists being built and the bounds of one FIGELF call.
+struct Lists {
+  std::int32_t n = 0;                 // nodes 1..N
+  std::int32_t maxdeg = 0;            // highest degree allowed
+  std::int32_t lim = 0;               // words of CONNEC
+  std::int32_t slots = 80;            // initial slot and least growth
+  std::int32_t maxnod = 1;            // highest node met so far
+  OneBased<std::int32_t> tmp;         // list of the node being updated
+  OneBased<std::int32_t> degree;      // DEGREE(1..N+1)
+  OneBased<std::int32_t> rstart;      // RSTART(1..N+1)
+  OneBased<std::int32_t> connec;      // CONNEC(1..LIM)
+  OneBased<std::int32_t> elnod;       // nodes of the element being read
+};
+
+// The card buffer of the reader: the card last read.
+struct Reader {
+  std::string_view form;
+  Card card;
+  void Next() { ReadCard(form, card); }
+};
+
+std::int32_t Compact(Lists& l) {
+  return CMPCON(l.n, OneBased<const std::int32_t>(l.degree.data(), l.degree.size()), l.rstart,
+                l.connec, 0);
+}
+
+// Iw: right-justified in WIDTH columns, stars when the number does not fit.
+std::string Iw(std::int64_t v, std::size_t width) {
+  std::string s = std::to_string(v);
+  return s.size() > width ? std::string(width, '*') : std::string(width - s.size(), ' ') + s;
+}
+
+// Grows the slot of NODE so that it holds NEED words; DEGREE(NODE) still counts
+// the words its list has in CONNEC. INC = max(SLOTS, NEED - slot); when the
+// lists would pass the end the lists are compacted first. A GELMNT2 element's
+// growth is reported on the print unit. Returns 0 or -1 (no room).
+std::int32_t Expand(Lists& l, std::int32_t node, std::int32_t need, bool report) {
+  auto inc = [&] { return std::max(l.slots, need - (l.rstart(node + 1) - l.rstart(node))); };
+  auto top = [&] {
+    const std::int32_t dn = node == l.n ? need : l.degree(l.n);
+    return static_cast<std::int64_t>(dn) + l.rstart(l.n) + inc();
+  };
+  if (top() >= l.lim) {
+    if (Compact(l) != 0) return -1;
+    if (top() >= l.lim) return -1;
+  }
+  const std::int32_t grow = inc();
+  const std::int64_t last =
+      static_cast<std::int64_t>(l.rstart(l.maxnod)) + l.degree(l.maxnod) - 1;
+  if (last + grow > l.lim) return -1;
+  if (report) {
+    platform::WriteRecord(OPTUNI().print, "     FIGELM  Expanding connectivity table.");
+    platform::WriteRecord(OPTUNI().print, "             IEXP:" + Iw(grow, 8) + " ITMP:" +
+                                              Iw(top(), 8) + " NODELI:" + Iw(node, 8) +
+                                              " MAXTMP:" + Iw(l.maxnod, 8) + " MAXWOR:" +
+                                              Iw(l.lim, 10));
+  }
+  for (std::int64_t k = last; k >= l.rstart(node + 1); --k) {
+    l.connec(static_cast<std::size_t>(k + grow)) = l.connec(static_cast<std::size_t>(k));
+  }
+  for (std::int32_t m = node + 1; m <= l.n + 1; ++m) l.rstart(m) += grow;
+  return 0;
+}
+
+// Makes room for NEED words at NODE's list: a slot that is too short grows, a
+// list that would pass the end of CONNEC has the lists compacted before it.
+// Returns 0 or -1 (no room).
+std::int32_t MakeRoom(Lists& l, std::int32_t node, std::int32_t need, bool report) {
+  for (int pass = 0; pass < 3; ++pass) {
+    const std::int32_t slot = l.rstart(node + 1) - l.rstart(node);
+    const std::int64_t end = static_cast<std::int64_t>(l.rstart(node)) + need - 1;
+    if (need <= slot && end <= l.lim) return 0;
+    if (need > slot) {
+      if (Expand(l, node, need, report) != 0) return -1;
+    } else if (Compact(l) != 0) {
+      return -1;
+    }
+  }
+  const std::int64_t end = static_cast<std::int64_t>(l.rstart(node)) + need - 1;
+  return need <= l.rstart(node + 1) - l.rstart(node) && end <= l.lim ? 0 : -1;
+}
+
+// Enters the element ELNOD(1..NEL) into the lists. Returns 0, or -1 when the
+// lists ran out of room or a list outgrew TMP. A degree above MAXDEG is an
+// internal error for GELMNT1; for GELMNT2 it is reported, DEGREE_ERROR is set
+// and the neighbour is left out.
+std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_error) {
+  for (std::int32_t j = 1; j <= nel; ++j) {
+    const std::int32_t node = l.elnod(j);
+    l.maxnod = std::max(l.maxnod, node);
+    const std::int32_t d0 = l.degree(node);
+    for (std::int32_t k = 0; k < d0; ++k) l.tmp(k + 1) = l.connec(l.rstart(node) + k);
+    std::int32_t d = d0;  // the list in TMP(1..d); DEGREE(node) stays d0 until written
+    for (std::int32_t k = 1; k <= nel; ++k) {
+      if (k == j) continue;
+      const std::int32_t v = l.elnod(k);
+      bool known = false;
+      for (std::int32_t m = 1; m <= d0 && !known; ++m) known = l.tmp(m) == v;
+      if (known) continue;
+      const std::int64_t next = static_cast<std::int64_t>(d) + 1;
+      const std::int64_t room = static_cast<std::int64_t>(l.tmp.size());
+      if (next > l.maxdeg || next > room) {
+        OPTMSG(-6);
+        if (gelmnt1 && next > l.maxdeg) runtime::SYSERR("FIGELF");
+        runtime::MSGFIN(std::min<std::int64_t>(l.maxdeg, room));
+        runtime::MSGUSE(-1);
+        // A list that outgrows TMP cannot be kept: the run ends.
+        if (next > room) return -1;
+        degree_error = true;
+        continue;
+      }
+      d = static_cast<std::int32_t>(next);
+      l.tmp(static_cast<std::size_t>(d)) = v;
+    }
+    if (MakeRoom(l, node, d, !gelmnt1) != 0) return -1;
+    l.degree(node) = d;
+    for (std::int32_t k = 0; k < d; ++k) l.connec(l.rstart(node) + k) = l.tmp(k + 1);
+  }
+  return 0;
+}
+
+// Reports an element node outside 1..N: message lines and severity -1.
+void ReportBadNode(std::int32_t node, std::int32_t n) {
+  runtime::MSGPUT("Node number outside the model in an element card");
+  runtime::MSGPUT("Node number             : $$$$$$$$$$$$$$");
+  runtime::MSGFIN(node);
+  runtime::MSGPUT("Number of nodes         : $$$$$$$$$$$$$$");
+  runtime::MSGFIN(n);
+  runtime::MSGUSE(-1);
+}
+
+// Checks ELNOD(1..NEL) against 1..N. Returns false after the report.
+bool NodesValid(const Lists& l, std::int32_t nel) {
+  for (std::int32_t j = 1; j <= nel; ++j) {
+    const std::int32_t node = l.elnod(j);
+    if (node < 1 || node > l.n) {
+      ReportBadNode(node, l.n);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Checks that an element of NEL nodes fits into ELNOD. Returns false after
+// message 4.
+bool ElementFits(const Lists& l, std::int32_t nel) {
+  if (nel <= static_cast<std::int32_t>(l.elnod.size())) return true;
+  OPTMSG(-4);
+  runtime::MSGUSE(-1);
+  return false;
+}
+
+void StoreNode(Lists& l, std::int32_t pos, std::int32_t nel, std::int32_t value) {
+  if (pos >= 1 && pos <= nel) l.elnod(pos) = value;
+}
+
+// One GELMNT1 element whose first card is in R. Returns 0 or ISTAT's value.
+std::int32_t ReadGelmnt1(Lists& l, Reader& r) {
+  std::int32_t nel = 0;
+  std::int32_t st = 0;
+  ELNODS(Anint(r.card.value(3)), nel, st);
+  if (st < 0) {
+    WALK00();
+    return st;
+  }
+  if (!ElementFits(l, nel)) return -1;
+  for (std::int32_t k = 1; k <= nel; ++k) l.elnod(k) = 0;
+  const std::int32_t ncards = (nel - 1) / 4 + 1;
+  for (std::int32_t c = 0; c < ncards; ++c) {
+    r.Next();
+    for (int k = 1; k <= 4; ++k) StoreNode(l, 4 * c + k, nel, Anint(r.card.value(k)));
+  }
+  if (!NodesValid(l, nel)) return -1;
+  bool unused = false;
+  return UpdateLists(l, nel, true, unused);
+}
+
+// One GELMNT2 element whose first card is in R. Returns 0 or ISTAT's value;
+// DEGREE_ERROR is set when a degree passed MAXDEG (reading goes on).
+std::int32_t ReadGelmnt2(Lists& l, Reader& r, bool& degree_error) {
+  for (int c = 0; c < 4; ++c) r.Next();
+  const std::int32_t nel = std::max(0, Anint(r.card.value(1)));
+  if (!ElementFits(l, nel)) return -1;
+  for (std::int32_t k = 1; k <= nel; ++k) l.elnod(k) = 0;
+  for (int k = 1; k <= 3; ++k) StoreNode(l, k, nel, Anint(r.card.value(k + 1)));
+  if (nel > 3) {
+    const std::int32_t ncards = (nel - 4) / 4 + 1;
+    for (std::int32_t c = 0; c < ncards; ++c) {
+      r.Next();
+      const std::int32_t pos = 4 + 4 * c;
+      StoreNode(l, pos, nel, Anint(r.card.value(1)));
+      for (int k = 2; k <= 4; ++k) {
+        const std::int32_t v = Anint(r.card.value(k));
+        if (v > 0) StoreNode(l, pos + k - 1, nel, v);
+      }
+    }
+  }
+  if (!NodesValid(l, nel)) return -1;
+  return UpdateLists(l, nel, false, degree_error);
+}
+
+}  // namespace
+
+void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int32_t lim,
+            std::int32_t& nexcl1, std::int32_t& nexcl2, std::int32_t exflag,
+            runtime::OneBased<std::int32_t> excl, runtime::OneBased<std::int32_t> tmp,
+            runtime::OneBased<std::int32_t> degree, runtime::OneBased<std::int32_t> rstart,
+            runtime::OneBased<std::int32_t> connec, std::int32_t ooc,
+            runtime::OneBased<std::int32_t> elnod, std::int64_t& bw0, std::int64_t& pr0,
+            std::int32_t nnodes, std::int32_t slevel, std::int32_t& istat) {
+  if (ooc > 0) runtime::SYSERR("FIGELF");  // the lists are always in core here
+  istat = 0;
+  nexcl1 = 0;
+  nexcl2 = 0;
+  Lists l;
+  l.n = n;
+  l.maxdeg = maxdeg;
+  l.lim = std::min<std::int32_t>(lim, static_cast<std::int32_t>(connec.size()));
+  l.slots = slevel > 1 ? n : 80;
+  l.tmp = tmp;
+  l.degree = degree;
+  l.rstart = rstart;
+  l.connec = connec;
+  l.elnod = elnod;
+  for (std::int32_t i = 1; i <= n + 1; ++i) {
+    rstart(i) = 1 + (i - 1) * l.slots;
+    excl(i) = 0;
+    degree(i) = 0;
+  }
+
+  Reader r{form, {}};
+  bool degree_error = false;
+  r.Next();
+  while (!NameIs(r.card, "IEND")) {
+    if (NameIs(r.card, "BNBCD")) {
+      if (exflag < 2) {
+        r.Next();
+        continue;
+      }
+      do {
+        const std::int32_t node = Itrunc(r.card.value(1));
+        const std::int32_t ndof = Itrunc(r.card.value(2));
+        std::int32_t count = (r.card.value(3) == 4.0f) + (r.card.value(4) == 4.0f);
+        r.Next();
+        for (int k = 1; k <= 4; ++k) count += r.card.value(k) == 4.0f;
+        if (count == ndof) {
+          if (node < 1 || node > nnodes) {
+            ReportBadNode(node, nnodes);
+            istat = -1;
+            return;
+          }
+          // A node fixed twice is counted once.
+          if (excl(node) == 0) {
+            excl(node) = node;
+            nexcl1 += 1;
+          }
+        }
+        r.Next();
+      } while (NameIs(r.card, "BNBCD"));
+    } else if (NameIs(r.card, "GELMNT1")) {
+      do {
+        const std::int32_t st = ReadGelmnt1(l, r);
+        if (st != 0) {
+          istat = st;
+          return;
+        }
+        r.Next();
+      } while (NameIs(r.card, "GELMNT1"));
+    } else if (NameIs(r.card, "GELMNT2")) {
+      do {
+        const std::int32_t st = ReadGelmnt2(l, r, degree_error);
+        if (st != 0) {
+          istat = st;
+          return;
+        }
+        r.Next();
+      } while (NameIs(r.card, "GELMNT2"));
+    } else if (NameIs(r.card, "DATE")) {
+      SkipLines(form, Itrunc(r.card.value(3)));
+      r.Next();
+    } else if (NameIs(r.card, "TEXT")) {
+      SkipLines(form, Anint(r.card.value(3)));
+      r.Next();
+    } else if (IsTdName(r.card)) {
+      const Card td = r.card;
+      for (std::int64_t c = 0; c < TdContCards(td); ++c) r.Next();
+      SkipLines(form, TdLines(td));
+      r.Next();
+    } else {
+      const Card first = r.card;
+      do {
+        r.Next();
+      } while (r.card.name == first.name);
+    }
+  }
+  if (degree_error) istat = -1;
+
+  // Finish: take out the excluded nodes, then bandwidth and profile of the rest.
+  if (nexcl1 > 0 && nexcl1 <= nnodes / 2) {
+    if (EXCNOD(excl, tmp, elnod, degree, rstart, connec, ooc, nnodes, nexcl1, nexcl2, exflag) !=
+        0) {
+      istat = -1;
+      return;
+    }
+  } else {
+    nexcl1 = 0;
+    nexcl2 = 0;
+  }
+  const std::int32_t nact = nnodes - nexcl1 - nexcl2;
+  // TMP(1..NEXCL2) holds the neighbours already (EXCNOD's EXCL2); the fixed nodes
+  // follow them. BWPROF's numbering goes to EXCL, which becomes the identity.
+  for (std::int32_t k = 1; k <= nexcl1; ++k) tmp(nexcl2 + k) = excl(k);
+  if (BWPROF(nact, runtime::OneBased<const std::int32_t>(degree.data(), degree.size()),
+             runtime::OneBased<const std::int32_t>(rstart.data(), rstart.size()), connec, ooc,
+             bw0, pr0, excl) != 0) {
+    istat = -1;
+  }
+  for (std::int32_t i = 1; i <= nnodes; ++i) excl(i) = i;
+}
+
+}  // namespace nivro

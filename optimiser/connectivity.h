@@ -1,0 +1,43 @@
+// Node connectivity: the adjacency lists DEGREE, RSTART, CONNEC of a model built
+// from the element cards of the FEM input, with the bandwidth and profile of the
+// numbering read.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "runtime/onebased.h"
+
+namespace nivro {
+
+// FIGELF: reads the cards of the FEM input up to IEND and builds the lists of
+// nodes 1..N in core: every node starts with a slot of 80 words (N words when
+// SLEVEL > 1) in CONNEC(1..LIM), a full slot grows by at least that much (the
+// lists are compacted first when the words run out). For each element and each
+// of its nodes, the other nodes are appended to the node's list unless its list
+// held them before this element. BNBCD records with EXFLAG >= 2 mark fully fixed
+// nodes, which EXCNOD then takes out (EXFLAG 3: their neighbours too); NEXCL1
+// and NEXCL2 are their numbers (0 with EXFLAG 1). At IEND: BW0 and PR0 of nodes
+// 1..NNODES-NEXCL1-NEXCL2, TMP(1..NEXCL2) the neighbours and
+// TMP(NEXCL2+1..NEXCL2+NEXCL1) the fixed nodes taken out, EXCL(i) = i.
+// The input must stand after IDENT or before it (IDENT is then passed over).
+// ISTAT = 0 on success, else (the run ends):
+//   -1  the lists do not fit into CONNEC, a node's list outgrows TMP, or an
+//       element names a node outside 1..N or more nodes than ELNOD holds
+//       (each of these last reported by a message);
+//   the negative status of the element-type table for an unknown element type
+//       (after the walkback WALK00).
+// A GELMNT2 element whose node gets more than MAXDEG neighbours is reported
+// (message 6) and ISTAT = -1, reading goes on; for GELMNT1 it is an internal
+// error (SYSERR "FIGELF").
+// REQUIRES: OOC = 0 (lists in core); EXCL, TMP, DEGREE, ELNOD hold at least N+1
+// words, RSTART N+1, CONNEC LIM; NNODES <= N.
+void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int32_t lim,
+            std::int32_t& nexcl1, std::int32_t& nexcl2, std::int32_t exflag,
+            runtime::OneBased<std::int32_t> excl, runtime::OneBased<std::int32_t> tmp,
+            runtime::OneBased<std::int32_t> degree, runtime::OneBased<std::int32_t> rstart,
+            runtime::OneBased<std::int32_t> connec, std::int32_t ooc,
+            runtime::OneBased<std::int32_t> elnod, std::int64_t& bw0, std::int64_t& pr0,
+            std::int32_t nnodes, std::int32_t slevel, std::int32_t& istat);
+
+}  // namespace nivro

@@ -1,0 +1,315 @@
+// Tests of the connectivity builder: the list rule, slot growth, the record
+// kinds it passes over, exclusion of fixed nodes, bad element cards, and the
+// adjacency of the reference cases.
+#include "optimiser/connectivity.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "optimiser/testfem.h"
+
+namespace nivro {
+namespace {
+
+using testing::AddGelmnt1;
+using testing::CardLine;
+using testing::TextLine;
+
+// The sections of one FIGELF call for N nodes, and its results.
+struct Built {
+  std::int32_t n = 0;
+  std::vector<std::int32_t> excl, tmp, degree, rstart, connec, elnod;
+  std::int32_t nexcl1 = -1, nexcl2 = -1, istat = 99;
+  std::int64_t bw0 = -1, pr0 = -1;
+
+  // The list of node I.
+  std::vector<std::int32_t> List(std::int32_t i) const {
+    const auto b = connec.begin() + (rstart[i - 1] - 1);
+    return {b, b + degree[i - 1]};
+  }
+};
+
+template <typename T>
+runtime::OneBased<T> View(std::vector<T>& v) {
+  return runtime::OneBased<T>(v.data(), v.size());
+}
+
+Built Build(std::int32_t n, std::int32_t lim, std::int32_t slevel = 1, std::int32_t exflag = 1) {
+  Built b;
+  b.n = n;
+  b.excl.assign(n + 1, -7);
+  b.tmp.assign(n + 1, -7);
+  b.degree.assign(n + 1, -7);
+  b.rstart.assign(n + 2, -7);
+  b.connec.assign(lim, -7);
+  b.elnod.assign(n + 1, -7);
+  FIGELF("FORMATTED", n, 2147483647, lim, b.nexcl1, b.nexcl2, exflag, View(b.excl), View(b.tmp),
+         View(b.degree), View(b.rstart), View(b.connec), 0, View(b.elnod), b.bw0, b.pr0, n,
+         slevel, b.istat);
+  return b;
+}
+
+class FigelfTest : public testing::FemFileTest {
+ protected:
+  // IDENT, the element lines, IEND.
+  void Input(const std::vector<std::string>& body, float level = 1) {
+    std::vector<std::string> lines = {CardLine("IDENT", level, 1)};
+    lines.insert(lines.end(), body.begin(), body.end());
+    lines.push_back(CardLine("IEND"));
+    OpenInput(lines);
+  }
+  static std::vector<std::string> Elements(const std::vector<std::vector<int>>& elements) {
+    std::vector<std::string> lines;
+    int k = 0;
+    for (const auto& e : elements) AddGelmnt1(lines, ++k, testing::TypeForNodes(e.size()), e);
+    return lines;
+  }
+};
+
+struct FigureCase {
+  const char* what;
+  std::int32_t n;
+  std::vector<std::vector<int>> elements;
+  std::int64_t bw0, pr0;
+};
+
+TEST_F(FigelfTest, BandwidthAndProfileOfTheNumberingRead) {
+  const FigureCase cases[] = {
+      {"chain 1-3-5-2-4", 5, {{1, 3}, {3, 5}, {5, 2}, {2, 4}}, 3, 7},
+      {"triangle of beams", 3, {{1, 2}, {2, 3}, {1, 3}}, 2, 3},
+      {"node 3 in no element", 4, {{1, 2}, {2, 4}}, 2, 3},
+      {"quadrilateral", 4, {{1, 2, 3, 4}}, 3, 6},
+  };
+  for (const FigureCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Input(Elements(c.elements));
+    Built b = Build(c.n, 10000);
+    EXPECT_EQ(b.istat, 0);
+    EXPECT_EQ(b.bw0, c.bw0);
+    EXPECT_EQ(b.pr0, c.pr0);
+    EXPECT_EQ(b.nexcl1, 0);
+    EXPECT_EQ(b.nexcl2, 0);
+    for (std::int32_t i = 1; i <= c.n; ++i) EXPECT_EQ(b.excl[i - 1], i);
+    platform::CloseUnit(OPTUNI().fem_in);
+  }
+}
+
+TEST_F(FigelfTest, ListRuleAppendsOnlyWhatTheListDidNotHoldBefore) {
+  // a-b twice; the collapsed quadrilateral (1,2,3,3) enters 3 twice in the
+  // lists of 1 and 2, and 3 into its own list.
+  Input(Elements({{4, 5}, {5, 4}, {1, 2, 3, 3}}));
+  Built b = Build(5, 10000);
+  ASSERT_EQ(b.istat, 0);
+  EXPECT_EQ(b.List(4), (std::vector<std::int32_t>{5}));
+  EXPECT_EQ(b.List(5), (std::vector<std::int32_t>{4}));
+  EXPECT_EQ(b.List(1), (std::vector<std::int32_t>{2, 3, 3}));
+  EXPECT_EQ(b.List(2), (std::vector<std::int32_t>{1, 3, 3}));
+  EXPECT_EQ(b.List(3), (std::vector<std::int32_t>{1, 2, 3}));
+}
+
+TEST_F(FigelfTest, FullSlotGrowsByEightyAndMovesTheLaterLists) {
+  // Node 1 meets 81 distinct neighbours 2..82 at level 1.
+  std::vector<std::vector<int>> star;
+  for (int v = 2; v <= 82; ++v) star.push_back({1, v});
+  Input(Elements(star));
+  Built b = Build(82, 100 * 82);
+  ASSERT_EQ(b.istat, 0);
+  ASSERT_EQ(b.degree[0], 81);
+  std::vector<std::int32_t> expect;
+  for (int v = 2; v <= 82; ++v) expect.push_back(v);
+  EXPECT_EQ(b.List(1), expect);
+  for (std::int32_t i = 2; i <= 83; ++i) EXPECT_EQ(b.rstart[i - 1], 1 + (i - 1) * 80 + 80) << i;
+  for (std::int32_t i = 2; i <= 82; ++i) EXPECT_EQ(b.List(i), (std::vector<std::int32_t>{1}));
+  EXPECT_EQ(b.bw0, 81);
+}
+
+TEST_F(FigelfTest, HigherLevelGivesSlotsOfNWords) {
+  Input(Elements({{1, 2}, {2, 3}}), 2);
+  Built b = Build(3, 100, 2);
+  ASSERT_EQ(b.istat, 0);
+  EXPECT_EQ((std::vector<std::int32_t>(b.rstart.begin(), b.rstart.begin() + 4)),
+            (std::vector<std::int32_t>{1, 4, 7, 10}));
+  EXPECT_EQ(b.List(2), (std::vector<std::int32_t>{1, 3}));
+}
+
+TEST_F(FigelfTest, ListsThatDoNotFitReportNoRoom) {
+  // 3 nodes in 79 words: the slots of 80 words never fit, even compacted,
+  // once the lists need more words than there are.
+  std::vector<std::vector<int>> elements;
+  for (int v = 2; v <= 60; ++v) elements.push_back({1, v});
+  Input(Elements(elements));
+  Built b = Build(60, 100);
+  EXPECT_EQ(b.istat, -1);
+}
+
+TEST_F(FigelfTest, LevelZeroLayoutIsCompactedWhenItPassesTheEnd) {
+  // Slots of 80 words for 10 nodes need 800 words; the lists themselves need 18.
+  std::vector<std::vector<int>> chain;
+  for (int v = 1; v < 10; ++v) chain.push_back({v, v + 1});
+  Input(Elements(chain), 0);
+  Built b = Build(10, 200, 0);
+  ASSERT_EQ(b.istat, 0);
+  EXPECT_EQ(b.bw0, 1);
+  EXPECT_EQ(b.pr0, 9);
+  EXPECT_EQ(b.List(10), (std::vector<std::int32_t>{9}));
+}
+
+TEST_F(FigelfTest, OtherRecordsAndTextLinesArePassedOver) {
+  std::vector<std::string> body = {
+      CardLine("TEXT", 1, 0, 2, 72), TextLine("GELMNT1 IN A TEXT LINE"), TextLine("IEND"),
+      CardLine("DATE", 1, 0, 1, 72), TextLine("IEND IN A DATE LINE"),
+      CardLine("TDSETNAM", 6, 1, 100, 100), CardLine("", 2), TextLine("IEND"), TextLine("X"),
+      CardLine("XUNKNOWN", 1, 2, 3, 4), CardLine("", 1, 2), CardLine("XUNKNOWN", 3),
+      CardLine("BNBCD", 2, 6, 4, 4), CardLine("", 4, 4, 4, 4)};
+  std::vector<std::string> el = Elements({{1, 3}, {2, 3}});
+  body.insert(body.end(), el.begin(), el.end());
+  Input(body);
+  Built b = Build(3, 1000);
+  ASSERT_EQ(b.istat, 0);
+  EXPECT_EQ(b.List(3), (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(b.nexcl1, 0);  // exclusion option 1 leaves the fixed node 2 in
+}
+
+TEST_F(FigelfTest, Gelmnt2ElementsOfFewAndManyNodes) {
+  std::vector<std::string> body = {
+      // Two nodes: no card after the count card.
+      CardLine("GELMNT2", 9001, 1), CardLine("", 1), CardLine("", 2), CardLine("", 3),
+      CardLine("", 2, 1, 2, 0),
+      // Seven nodes: nodes 4-7 on one more card.
+      CardLine("GELMNT2", 9002, 2), CardLine("", 1), CardLine("", 2), CardLine("", 3),
+      CardLine("", 7, 3, 4, 5), CardLine("", 6, 7, 8, 9)};
+  Input(body);
+  Built b = Build(9, 10000);
+  ASSERT_EQ(b.istat, 0);
+  EXPECT_EQ(b.List(1), (std::vector<std::int32_t>{2}));
+  EXPECT_EQ(b.List(3), (std::vector<std::int32_t>{4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(b.List(9), (std::vector<std::int32_t>{3, 4, 5, 6, 7, 8}));
+}
+
+TEST_F(FigelfTest, Gelmnt2GrowthIsReportedOnThePrintUnit) {
+  // One GELMNT2 element of 82 nodes: node 1 gets 81 neighbours in its slot of 80.
+  std::vector<std::string> body = {CardLine("GELMNT2", 1, 1), CardLine(""), CardLine(""),
+                                   CardLine(""), CardLine("", 82, 1, 2, 3)};
+  for (int v = 4; v <= 82; v += 4) {
+    body.push_back(CardLine("", static_cast<float>(v), static_cast<float>(v + 1),
+                            static_cast<float>(v + 2 <= 82 ? v + 2 : 0),
+                            static_cast<float>(v + 3 <= 82 ? v + 3 : 0)));
+  }
+  Input(body);
+  std::vector<std::string> printed;
+  platform::SetStandardOutputForTest(&printed);
+  Built b = Build(82, 20000);
+  platform::SetStandardOutputForTest(nullptr);
+  ASSERT_EQ(b.istat, 0);
+  EXPECT_EQ(b.degree[0], 81);
+  ASSERT_GE(printed.size(), 2u);
+  EXPECT_EQ(printed[0], "     FIGELM  Expanding connectivity table.");
+  // INC 80; T = DEGREE(82) + RSTART(82) + INC = 0 + 6481 + 80; node 1; MAXNOD 1.
+  EXPECT_EQ(printed[1],
+            "             IEXP:      80 ITMP:    6561 NODELI:       1 MAXTMP:       1 MAXWOR:"
+            "     20000");
+}
+
+TEST_F(FigelfTest, BadElementCardsEndTheBuildWithAStatus) {
+  struct Bad {
+    const char* what;
+    std::vector<std::string> body;
+    std::int32_t istat;
+  };
+  std::vector<std::string> above, zero, type;
+  AddGelmnt1(above, 1, 15, {1, 4});
+  AddGelmnt1(zero, 1, 15, {0, 2});
+  AddGelmnt1(type, 1, 71, {1, 2});
+  std::vector<std::string> too_many = {CardLine("GELMNT2", 1, 1), CardLine(""), CardLine(""),
+                                       CardLine(""), CardLine("", 9, 1, 2, 3),
+                                       CardLine("", 1, 2, 3, 1), CardLine("", 2, 3)};
+  const Bad cases[] = {{"node above N", above, -1},
+                       {"node 0", zero, -1},
+                       {"unknown element type", type, -1},
+                       {"more nodes than the element list holds", too_many, -1}};
+  for (const Bad& c : cases) {
+    SCOPED_TRACE(c.what);
+    Input(c.body);
+    Built b = Build(3, 1000);
+    EXPECT_EQ(b.istat, c.istat);
+    platform::CloseUnit(OPTUNI().fem_in);
+  }
+}
+
+TEST_F(FigelfTest, FullyFixedNodesAreTakenOutWithExclusionOption2) {
+  // Chain 1-2-3-4-5-6; node 2 fully fixed (6 codes 4.0 for 6 dofs), node 5
+  // fixed in 5 of 6 dofs only.
+  std::vector<std::string> body = {CardLine("BNBCD", 2, 6, 4, 4), CardLine("", 4, 4, 4, 4),
+                                   CardLine("BNBCD", 5, 6, 4, 4), CardLine("", 4, 4, 4, 1)};
+  std::vector<std::string> el = Elements({{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}});
+  body.insert(body.end(), el.begin(), el.end());
+  Input(body);
+  Built b = Build(6, 10000, 1, 2);
+  ASSERT_EQ(b.istat, 0);
+  EXPECT_EQ(b.nexcl1, 1);
+  EXPECT_EQ(b.nexcl2, 0);
+  EXPECT_EQ(b.tmp[0], 2);  // the fixed node
+  // Node 6 took slot 2: active nodes 1..5 are 1, 6, 3, 4, 5 of the input, the
+  // lists 3-4, 4-5, 5-slot2 remain: bandwidth 3 (slot 2 to 5), profile 1+3.
+  EXPECT_EQ(b.List(1), (std::vector<std::int32_t>{}));
+  EXPECT_EQ(b.List(2), (std::vector<std::int32_t>{5}));
+  EXPECT_EQ(b.bw0, 3);
+  EXPECT_EQ(b.pr0, 4);
+  EXPECT_EQ(b.elnod[1], -6);  // PERM: slot 2 holds node 6
+  EXPECT_EQ(b.elnod[5], 2);   // node 6 went to slot 2
+}
+
+// The adjacency of every reference case of the renumbering data: the lists in
+// their order, and bandwidth and profile of the input numbering.
+TEST_F(FigelfTest, ReferenceAdjacency) {
+  const std::filesystem::path root = std::filesystem::path(NIVRO_SHARED_DATA) / "renumbering";
+  if (!std::filesystem::exists(root)) GTEST_SKIP() << "no shared reference data";
+  int checked = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(root)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream graph(entry.path() / "graph.txt");
+    std::int32_t n = 0;
+    graph >> n;
+    std::vector<std::vector<int>> elements;
+    std::ifstream el(entry.path() / "elements.txt");
+    for (std::string line; std::getline(el, line);) {
+      std::istringstream in(line);
+      int count = 0;
+      if (!(in >> count)) continue;
+      std::vector<int> e(count);
+      for (int& v : e) in >> v;
+      elements.push_back(e);
+    }
+    std::int64_t bw = -1, pr = -1;
+    std::ifstream exp(entry.path() / "expected.txt");
+    for (std::string word; exp >> word;) {
+      if (word == "ORIGINAL") {
+        std::string k;
+        exp >> k >> bw >> k >> pr;
+        break;
+      }
+    }
+    Input(Elements(elements));
+    Built b = Build(n, 1999998 - 7 * n);
+    EXPECT_EQ(b.istat, 0);
+    for (std::int32_t i = 1; i <= n; ++i) {
+      std::int32_t len = 0;
+      graph >> len;
+      std::vector<std::int32_t> list(len);
+      for (auto& v : list) graph >> v;
+      ASSERT_EQ(b.List(i), list) << "node " << i;
+    }
+    EXPECT_EQ(b.bw0, bw);
+    EXPECT_EQ(b.pr0, pr);
+    platform::CloseUnit(OPTUNI().fem_in);
+    ++checked;
+  }
+  EXPECT_GT(checked, 20);
+}
+
+}  // namespace
+}  // namespace nivro

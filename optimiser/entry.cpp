@@ -1,0 +1,50 @@
+// The program's entry: registration, argument text, frame main, main routine.
+#include "optimiser/entry.h"
+
+#include "frame/framemain.h"
+#include "optimiser/driver.h"
+
+namespace nivro {
+namespace {
+
+std::string Quoted(std::string_view s) {
+  std::string out = "'";
+  for (char c : s) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out + "'";
+}
+
+}  // namespace
+
+std::string ArgumentText(const std::vector<std::string_view>& words) {
+  std::string text = "/INTERFACE=PICK /NAME=";
+  text += kProgramName;
+  for (std::string_view w : words) {
+    text += ' ';
+    if (w.find(' ') == std::string_view::npos) {
+      text += w;
+      continue;
+    }
+    const std::size_t eq = w.find('=');
+    if (w.starts_with('/') && eq != std::string_view::npos && eq < w.find(' ')) {
+      text += w.substr(0, eq + 1);
+      text += Quoted(w.substr(eq + 1));
+    } else {
+      text += Quoted(w);
+    }
+  }
+  return text;
+}
+
+int ProgramEntry(const std::vector<std::string_view>& words) {
+  // A Linux process has no previous instance to signal.
+  OPTREG();
+  const std::string args = ArgumentText(words);
+  if (frame::KymMain(1, kProgramName, args, 0) != 0) return 1;
+  AppMain();
+  return 0;
+}
+
+}  // namespace nivro

@@ -1,0 +1,23 @@
+// The program's entry: the argument text handed to the frame main.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nivro {
+
+// The program name.
+inline constexpr std::string_view kProgramName = "NIVRO";
+
+// "/INTERFACE=PICK /NAME=NIVRO" followed, after one blank each, by the user's
+// words; a word that holds a blank is quoted again ("/KEY='a b'" for a
+// /KEY=value word, else the whole word), apostrophes doubled inside the quotes.
+std::string ArgumentText(const std::vector<std::string_view>& words);
+
+// The entry point's work after the process start: OPTREG, the frame main with
+// the argument text, then AppMain when the frame returned 0. Returns the
+// process status (0 after a normal run, 1 when the frame failed).
+int ProgramEntry(const std::vector<std::string_view>& words);
+
+}  // namespace nivro

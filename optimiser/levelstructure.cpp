@@ -1,0 +1,154 @@
+// Driver of the level-structure renumbering (GPSREN), its hand-over (INVPRM), and the
+// reading of adjacency lists from an MD file.
+#include "optimiser/levelstructure.h"
+
+#include <climits>
+
+#include "optimiser/bwprof.h"
+#include "optimiser/levelstructure_internal.h"
+
+namespace nivro {
+
+const std::int32_t* readListPiece(const Graph& g, std::int32_t node, std::int32_t offset,
+                                  std::int32_t& count) {
+  const std::int64_t len = std::abs(g.degree(node));
+  const std::int64_t room = std::min<std::int64_t>(g.connec.size(), INT32_MAX);
+  count = static_cast<std::int32_t>(std::min(room, len - offset));
+  const std::int64_t ipt = static_cast<std::int64_t>(g.rstart(node)) + offset;
+  if (count <= 0 || ipt > INT32_MAX) return nullptr;
+  std::int32_t* buffer = g.connec.data();
+  if (!readMdWords(g.ifile, static_cast<std::int32_t>(ipt), count, buffer)) return nullptr;
+  for (std::int32_t k = 0; k < count; ++k)
+    if (buffer[k] < 1 || buffer[k] > g.n) return nullptr;
+  return buffer;
+}
+
+namespace {
+
+// In core every list must lie inside CONNEC and name nodes 1..N only; out of core the
+// buffer must hold at least one word (each read is checked as it happens).
+bool listsUsable(const Graph& g) {
+  bool any = false;
+  for (std::int32_t i = 1; i <= g.n; ++i) {
+    const std::int32_t len = g.degree(i);
+    if (len == 0) continue;
+    any = true;
+    const std::int64_t first = g.rstart(i);
+    if (first < 1) return false;
+    if (g.ifile > 0) continue;
+    if (first + len - 1 > static_cast<std::int64_t>(g.connec.size())) return false;
+    for (std::int64_t k = first; k < first + len; ++k) {
+      const std::int32_t j = g.connec(static_cast<std::size_t>(k));
+      if (j < 1 || j > g.n) return false;
+    }
+  }
+  return !(any && g.ifile > 0 && g.connec.size() == 0);
+}
+
+bool renumber(Graph& g, std::int32_t optpro, std::int32_t wrklen,
+              OneBased<std::int32_t> permut, OneBased<std::int32_t> work,
+              std::int64_t& bandwd, std::int64_t& profil, Status& st) {
+  const std::int32_t n = g.n;
+  st.error = 0;
+  st.space = 2LL * n;
+  // Step 1: degrees. Isolated nodes take the first numbers, in their old order.
+  for (std::int32_t i = 1; i <= n; ++i)
+    if (g.degree(i) < 0) return st.fail(1, -1);
+  if (!listsUsable(g)) return st.fail(kBadListError, -1);
+  std::int32_t num = 1;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    if (g.degree(i) != 0) continue;
+    // With fewer than N words the run ends in ERROR 10 below; never write past WORK.
+    if (num <= wrklen) work(num) = i;
+    ++num;
+  }
+
+  // Step 2: one connected component at a time.
+  while (num <= n) {
+    std::int32_t stnode = 0;
+    std::int32_t smallest = INT32_MAX;
+    for (std::int32_t i = 1; i <= n; ++i) {
+      const std::int32_t d = g.degree(i);
+      if (d > 0 && d < smallest) {
+        smallest = d;
+        stnode = i;
+      }
+    }
+    if (stnode == 0) return st.fail(2, -1);
+    const std::int64_t availb64 = (static_cast<std::int64_t>(wrklen) - num + 1) / 3;
+    const std::int32_t nleft = n - num + 1;
+    st.space = std::max<std::int64_t>(st.space, num + 3LL * n - 1);
+    if (availb64 < n) return st.fail(101, -1);
+    const std::int32_t availb = static_cast<std::int32_t>(availb64);
+
+    Diameter d;
+    if (!GPSDIA(g, work, num, availb, stnode, nleft, d, st)) return false;
+    st.space = std::max<std::int64_t>(st.space, num + 3LL * (d.active + d.depth + 1) - 1);
+    const std::int64_t req =
+        std::max<std::int64_t>(num + 2LL * n + 3LL * d.depth - 1, 3LL * n + 2LL * d.depth + 1);
+    st.space = std::max(st.space, req);
+    if (wrklen < req) return st.fail(102, -1);
+
+    LevelNumbers t;
+    if (!GPSTRN(work, n, num, wrklen, availb, d, t, st)) return false;
+    if (t.tree2 != num || t.tree1 != wrklen - n + 1) return st.fail(3, -1);
+    bool rev = false;
+    std::int64_t s = 0;
+    if (!GPSCMB(g, work, num, wrklen, d, t, rev, s, st)) return false;
+    st.space = std::max(st.space, num + s - 1);
+    const std::int64_t levptr = static_cast<std::int64_t>(wrklen) - n - d.depth;
+    if (static_cast<std::int64_t>(n) + num + d.depth > levptr) return st.fail(4, -1);
+    if (!GPSCHK(work, n, num, wrklen, d, st)) return false;
+    if (optpro == 0) {
+      if (!GPSNBW(g, work, num, wrklen, d, rev, st)) return false;
+      num += d.active;
+    } else {
+      if (!GPSNPR(g, work, num, wrklen, d, st)) return false;
+    }
+  }
+
+  // Step 3: the final comparison needs WORK(1..2N).
+  if (wrklen < 2LL * n) return st.fail(10, 2LL * n - wrklen);
+  if (optpro == 0) return GPSFBW(g, work, permut, bandwd, profil, st);
+  return GPSFPR(g, work, permut, bandwd, profil, st);
+}
+
+}  // namespace
+
+void GPSREN(std::int32_t n, OneBased<std::int32_t> degree, OneBased<const std::int32_t> rstart,
+            OneBased<std::int32_t> connec, std::int32_t ifile, std::int32_t optpro,
+            std::int32_t wrklen, OneBased<std::int32_t> permut, OneBased<std::int32_t> work,
+            std::int64_t& bandwd, std::int64_t& profil, std::int32_t& error,
+            std::int32_t& space) {
+  Graph g;
+  g.n = std::max(n, 0);
+  g.degree = degree;
+  g.rstart = rstart;
+  g.connec = connec;
+  g.ifile = ifile;
+  // WORK shorter than WRKLEN would be written past its end: use what is there.
+  const std::int32_t len = static_cast<std::int32_t>(
+      std::min<std::int64_t>(wrklen, static_cast<std::int64_t>(work.size())));
+  Status st;
+  const bool ok = renumber(g, optpro, len, permut, work, bandwd, profil, st);
+  if (!ok) {
+    // ERROR 1 stops before any mark is set; every other exit undoes the marks.
+    if (st.error != 1)
+      for (std::int32_t i = 1; i <= g.n; ++i) degree(i) = std::abs(degree(i));
+    bandwd = -1;
+    profil = -1;
+  }
+  error = st.error;
+  space = static_cast<std::int32_t>(std::clamp<std::int64_t>(st.space, INT32_MIN, INT32_MAX));
+}
+
+void INVPRM(std::int32_t n, OneBased<const std::int32_t> permut, OneBased<std::int32_t> work,
+            OneBased<std::int32_t> newnum, OneBased<std::int32_t> oldnum) {
+  for (std::int32_t i = 1; i <= n; ++i) work(permut(i)) = i;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    newnum(i) = permut(i);
+    oldnum(i) = work(i);
+  }
+}
+
+}  // namespace nivro

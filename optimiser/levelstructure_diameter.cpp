@@ -1,0 +1,236 @@
+// Pseudo-diameter of one component: rooted level structures, the search for start and
+// end node, and their conversion to level numbers per node.
+//
+// A stored structure occupies one column (area) of AVAILB words: the nodes in breadth-
+// first order from the front, and level pointers from the back: AREA(AVAILB) = 1 is the
+// first position of level 1, AREA(AVAILB-k) is one past the last position of level k.
+#include "optimiser/levelstructure.h"
+#include "optimiser/levelstructure_internal.h"
+
+namespace nivro {
+
+namespace {
+
+// Undoes the marks of the nodes AREA(1..listed).
+void unmark(Graph& g, OneBased<std::int32_t> area, std::int32_t listed) {
+  for (std::int32_t k = 1; k <= listed; ++k) g.degree(area(k)) = -g.degree(area(k));
+}
+
+}  // namespace
+
+// GPSRLS: complete level structure from ROOT over the unmarked nodes, stored in AREA.
+// Out: ACTIVE nodes listed, DEPTH, WIDTH (largest level). Every mark it sets is undone on
+// success. ERROR 110 when the nodes reach the level pointers (SPACE: the estimate from
+// the counts reached), 12 for more nodes than NLEFT or an unmarked node to expand.
+bool GPSRLS(Graph& g, OneBased<std::int32_t> area, std::int32_t root, std::int32_t nleft,
+            std::int32_t& active, std::int32_t& depth, std::int32_t& width, Status& st) {
+  const std::int32_t availb = static_cast<std::int32_t>(area.size());
+  area(1) = root;
+  g.degree(root) = -g.degree(root);
+  area(availb) = 1;
+  std::int32_t listed = 1;
+  std::int32_t nextLevel = 1;  // position of the first node of the next level to open
+  depth = 0;
+  width = 0;
+  for (std::int32_t front = 1; front <= listed;) {
+    if (front == nextLevel) {
+      // Level depth+1 is complete: claim its pointer word.
+      ++depth;
+      if (availb - depth <= listed) return st.fail(110, structureEstimate(nleft, listed, depth));
+      area(availb - depth) = listed + 1;
+      width = std::max(width, listed + 1 - front);
+      nextLevel = listed + 1;
+    }
+    const std::int32_t node = area(front++);
+    if (g.degree(node) >= 0) return st.fail(12, -1);
+    bool stop = false;
+    const bool read = forEachEntry(g, node, [&](std::int32_t j) {
+      if (stop || g.degree(j) <= 0) return;
+      ++listed;
+      if (availb - depth <= listed) {
+        st.fail(110, structureEstimate(nleft, listed, depth));
+        stop = true;
+        return;
+      }
+      if (listed > nleft) {
+        st.fail(12, -1);
+        stop = true;
+        return;
+      }
+      g.degree(j) = -g.degree(j);
+      area(listed) = j;
+    });
+    if (!read) return st.fail(kBadListError, -1);
+    if (stop) return false;
+  }
+  unmark(g, area, listed);
+  active = listed;
+  return true;
+}
+
+// GPSSLS: level structure from ROOT like GPSRLS, abandoned as soon as a completed level
+// makes the width reach LIMIT: then WIDTH = N+1 and DEPTH = 0, so that it is neither
+// deeper nor narrower than anything. ERROR 111 when DEPTH would pass MXDPTH (SPACE: the
+// estimate), 13 when the nodes listed are not the ACTIVE nodes of the component.
+bool GPSSLS(Graph& g, OneBased<std::int32_t> area, std::int32_t root, std::int32_t active,
+            std::int32_t mxdpth, std::int32_t limit, std::int32_t& depth,
+            std::int32_t& width, Status& st) {
+  const std::int32_t availb = static_cast<std::int32_t>(area.size());
+  area(1) = root;
+  g.degree(root) = -g.degree(root);
+  area(availb) = 1;
+  std::int32_t listed = 1;
+  std::int32_t nextLevel = 1;
+  depth = 0;
+  width = 0;
+  for (std::int32_t front = 1; front <= listed;) {
+    if (front == nextLevel) {
+      width = std::max(width, listed + 1 - front);
+      if (width >= limit) {
+        unmark(g, area, listed);
+        width = g.n + 1;
+        depth = 0;
+        return true;
+      }
+      ++depth;
+      if (depth > mxdpth) return st.fail(111, structureEstimate(active, listed, depth));
+      area(availb - depth) = listed + 1;
+      nextLevel = listed + 1;
+    }
+    const std::int32_t node = area(front++);
+    bool stop = false;
+    const bool read = forEachEntry(g, node, [&](std::int32_t j) {
+      if (stop || g.degree(j) <= 0) return;
+      // More nodes than the component has would run into the pointers.
+      if (listed + 1 >= availb - depth) {
+        st.fail(13, -1);
+        stop = true;
+        return;
+      }
+      g.degree(j) = -g.degree(j);
+      area(++listed) = j;
+    });
+    if (!read) return st.fail(kBadListError, -1);
+    if (stop) return false;
+    // The level being listed already reaches the limit: it would be abandoned when it
+    // opens, and nothing between now and then can end the structure otherwise.
+    if (listed + 1 - nextLevel >= limit) {
+      unmark(g, area, listed);
+      width = g.n + 1;
+      depth = 0;
+      return true;
+    }
+  }
+  unmark(g, area, listed);
+  if (listed != active) return st.fail(13, -1);
+  return true;
+}
+
+// GPSDIA: pseudo-diameter of the component of STNODE in the three columns of AVAILB
+// words from WORK(NUM). Each pass sorts the last level of the forward structure by
+// increasing degree and roots a width-limited structure at each of its nodes: a deeper
+// one restarts the search from its root, a strictly narrower one becomes the best end.
+bool GPSDIA(Graph& g, OneBased<std::int32_t> work, std::int32_t num, std::int32_t availb,
+            std::int32_t stnode, std::int32_t nleft, Diameter& d, Status& st) {
+  auto column = [&](std::int32_t c) { return work.sub(num + (c - 1) * availb, availb); };
+  std::int32_t fcol = 1, ccol = 2, bcol = 3;
+  std::int32_t fdepth = 0, fwidth = 0;
+  if (!GPSRLS(g, column(fcol), stnode, nleft, d.active, fdepth, fwidth, st)) return false;
+  const std::int32_t mxdpth = availb - d.active - 1;
+  const OneBased<const std::int32_t> key(g.degree.data(), g.degree.size());
+  std::int32_t s1 = stnode, s2 = 0, bw = 0;
+  for (bool deeper = true; deeper;) {
+    deeper = false;
+    bw = g.n + 1;
+    OneBased<std::int32_t> fwd = column(fcol);
+    const std::int32_t first = fwd(availb - fdepth + 1);
+    const std::int32_t count = d.active - first + 1;
+    std::int32_t flag = 0;
+    GPSSRT(count, fwd.sub(first, count), key, flag);
+    if (flag != 0) return st.fail(11, -1);
+    for (std::int32_t p = first; p <= d.active; ++p) {
+      const std::int32_t x = fwd(p);
+      std::int32_t cdepth = 0, cwidth = 0;
+      if (!GPSSLS(g, column(ccol), x, d.active, mxdpth, bw, cdepth, cwidth, st)) return false;
+      if (cdepth > fdepth) {
+        std::swap(fcol, ccol);
+        s1 = x;
+        fdepth = cdepth;
+        fwidth = cwidth;
+        deeper = true;
+        break;
+      }
+      // With symmetric lists a complete candidate is never shallower; the level numbers
+      // of the end node's structure rely on that.
+      if (cdepth != 0 && cdepth < fdepth) return st.fail(13, -1);
+      if (cwidth < bw) {
+        std::swap(ccol, bcol);
+        bw = cwidth;
+        s2 = x;
+      }
+    }
+  }
+  d.s1 = s1;
+  d.s2 = s2;
+  d.depth = fdepth;
+  d.wf = fwidth;
+  d.wb = bw;
+  d.fcol = fcol;
+  d.bcol = bcol;
+  return true;
+}
+
+// GPSLVL: level number of every node of the structure in AREA into TREE(1..N): k for
+// level k, or DEPTH+1-k when REVERSED; nodes outside the component get 0.
+void GPSLVL(OneBased<std::int32_t> area, const Diameter& d, bool reversed,
+            OneBased<std::int32_t> tree, std::int32_t n) {
+  if (d.active < n)
+    for (std::int32_t i = 1; i <= n; ++i) tree(i) = 0;
+  const std::int32_t availb = static_cast<std::int32_t>(area.size());
+  for (std::int32_t k = 1; k <= d.depth; ++k) {
+    const std::int32_t level = reversed ? d.depth + 1 - k : k;
+    for (std::int32_t p = area(availb - k + 1); p < area(availb - k); ++p) tree(area(p)) = level;
+  }
+}
+
+// GPSTRN: turns the forward and the best backward structure into TREE1 = WORK(WRKLEN-N+1
+// ..WRKLEN) and TREE2 = WORK(NUM..NUM+N-1), the backward levels counted from the far
+// end. The column left unused decides which goes where, in an order in which no column
+// is overwritten before it has been read.
+bool GPSTRN(OneBased<std::int32_t> work, std::int32_t n, std::int32_t num,
+            std::int32_t wrklen, std::int32_t availb, const Diameter& d, LevelNumbers& t,
+            Status& st) {
+  if (3LL * availb > wrklen) return st.fail(20, -1);
+  if (availb < n) return st.fail(120, 3LL * (n - availb));
+  auto column = [&](std::int32_t c) { return work.sub(num + (c - 1) * availb, availb); };
+  t.tree1 = wrklen - n + 1;
+  t.tree2 = num;
+  OneBased<std::int32_t> tree1 = work.sub(t.tree1, n);
+  OneBased<std::int32_t> tree2 = work.sub(t.tree2, n);
+  const std::int32_t unused = 6 - d.fcol - d.bcol;
+  switch (unused) {
+    case 1:
+      GPSLVL(column(3), d, d.bcol == 3, tree2, n);
+      GPSLVL(column(2), d, d.bcol == 2, tree1, n);
+      break;
+    case 2: {
+      // Save column 3 (its nodes and its pointers) in column 2 first.
+      OneBased<std::int32_t> from = column(3), to = column(2);
+      for (std::int32_t k = 1; k <= d.active; ++k) to(k) = from(k);
+      for (std::int32_t k = availb - d.depth; k <= availb; ++k) to(k) = from(k);
+      GPSLVL(column(1), d, d.bcol == 1, tree1, n);
+      GPSLVL(column(2), d, d.bcol == 3, tree2, n);
+      break;
+    }
+    default:
+      GPSLVL(column(1), d, d.bcol == 1, tree1, n);
+      GPSLVL(column(2), d, d.bcol == 2, tree2, n);
+      break;
+  }
+  t.oneIsForward = d.fcol < d.bcol;
+  t.w1 = t.oneIsForward ? d.wf : d.wb;
+  t.w2 = t.oneIsForward ? d.wb : d.wf;
+  return true;
+}
+
+}  // namespace nivro

@@ -1,0 +1,98 @@
+// Final comparison of the level-structure renumbering: the new numbering against the
+// input numbering (and, for the profile, against the new numbering reversed).
+#include "optimiser/levelstructure.h"
+#include "optimiser/levelstructure_internal.h"
+
+namespace nivro {
+
+namespace {
+
+struct Figures {
+  std::int64_t bandwidth = 0;
+  std::int64_t profile = 0;
+  void add(std::int64_t row) {
+    bandwidth = std::max(bandwidth, row);
+    profile += row;
+  }
+};
+
+// Builds NEW = WORK(N+1..2N), the inverse of the order WORK(1..N), removes the numbered
+// marks and measures NEW, the input numbering OLD and the reversal R = N+1-NEW.
+// ERROR `code` for a node of nonzero degree that was never numbered.
+bool measure(Graph& g, OneBased<std::int32_t> work, std::int32_t code, Figures& fNew,
+             Figures& fOld, Figures& fRev, Status& st) {
+  const std::int32_t n = g.n;
+  if (n == 0) return true;
+  OneBased<std::int32_t> newnum = work.sub(n + 1, n);
+  for (std::int32_t k = 1; k <= n; ++k) {
+    const std::int32_t v = work(k);
+    if (v < 1 || v > n) return st.fail(code, -1);
+    newnum(v) = k;
+  }
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const std::int32_t d = g.degree(i);
+    if (d == 0) continue;
+    if (d > 0) return st.fail(code, -1);
+    g.degree(i) = -d;
+    std::int64_t rowNew = 0, rowOld = 0, rowRev = 0;
+    const std::int64_t ni = newnum(i);
+    const bool read = forEachEntry(g, i, [&](std::int32_t j) {
+      const std::int64_t nj = newnum(j);
+      rowNew = std::max(rowNew, ni - nj);
+      rowOld = std::max<std::int64_t>(rowOld, static_cast<std::int64_t>(i) - j);
+      rowRev = std::max(rowRev, nj - ni);
+    });
+    if (!read) return st.fail(kBadListError, -1);
+    fNew.add(rowNew);
+    fOld.add(rowOld);
+    fRev.add(rowRev);
+  }
+  return true;
+}
+
+}  // namespace
+
+// GPSFBW: keeps the new numbering when its bandwidth is not above the input's, else the
+// input numbering; PERMUT, BANDWD and PROFIL are those of the one kept. ERROR 70.
+bool GPSFBW(Graph& g, OneBased<std::int32_t> work, OneBased<std::int32_t> permut,
+            std::int64_t& bandwd, std::int64_t& profil, Status& st) {
+  Figures fNew, fOld, fRev;
+  if (!measure(g, work, 70, fNew, fOld, fRev, st)) return false;
+  const std::int32_t n = g.n;
+  const Figures* kept = &fOld;
+  if (fNew.bandwidth <= fOld.bandwidth) {
+    for (std::int32_t i = 1; i <= n; ++i) permut(i) = work(n + i);
+    kept = &fNew;
+  } else {
+    for (std::int32_t i = 1; i <= n; ++i) permut(i) = i;
+  }
+  bandwd = kept->bandwidth;
+  profil = kept->profile;
+  return true;
+}
+
+// GPSFPR: keeps the new numbering when its profile is not above that of the input or of
+// the reversal; else the reversal when not above the input's (WORK(1..N) is then
+// reversed too); else the input numbering. ERROR 71.
+bool GPSFPR(Graph& g, OneBased<std::int32_t> work, OneBased<std::int32_t> permut,
+            std::int64_t& bandwd, std::int64_t& profil, Status& st) {
+  Figures fNew, fOld, fRev;
+  if (!measure(g, work, 71, fNew, fOld, fRev, st)) return false;
+  const std::int32_t n = g.n;
+  const Figures* kept = &fOld;
+  if (fNew.profile <= fOld.profile && fNew.profile <= fRev.profile) {
+    for (std::int32_t i = 1; i <= n; ++i) permut(i) = work(n + i);
+    kept = &fNew;
+  } else if (fRev.profile <= fOld.profile) {
+    for (std::int32_t i = 1; i <= n; ++i) permut(i) = n + 1 - work(n + i);
+    for (std::int32_t lo = 1, hi = n; lo < hi; ++lo, --hi) std::swap(work(lo), work(hi));
+    kept = &fRev;
+  } else {
+    for (std::int32_t i = 1; i <= n; ++i) permut(i) = i;
+  }
+  bandwd = kept->bandwidth;
+  profil = kept->profile;
+  return true;
+}
+
+}  // namespace nivro

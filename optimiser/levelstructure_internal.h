@@ -1,0 +1,204 @@
+// Shared pieces of the level-structure renumbering: list access in core or on an MD
+// file, the stable in-place sort, and the stages that the driver GPSREN calls.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+#include "runtime/onebased.h"
+
+namespace nivro {
+
+using runtime::OneBased;
+
+// ERROR code of a list that lies outside CONNEC, holds an entry outside 1..N, or cannot
+// be read from the MD file.
+constexpr std::int32_t kBadListError = 5;
+
+// The adjacency as the renumbering reads it. DEGREE entries are negated while a node is
+// marked (numbered, or in the structure being built); |DEGREE(i)| is always the length.
+struct Graph {
+  std::int32_t n = 0;
+  OneBased<std::int32_t> degree;
+  OneBased<const std::int32_t> rstart;
+  OneBased<std::int32_t> connec;  // the lists (IFILE <= 0) or the transfer buffer
+  std::int32_t ifile = 0;
+};
+
+// ERROR and SPACE of the run; SPACE is kept wide until it is handed back.
+struct Status {
+  std::int32_t error = 0;
+  std::int64_t space = 0;
+  bool fail(std::int32_t code, std::int64_t need) {
+    error = code;
+    space = need;
+    return false;
+  }
+};
+
+// Reads entries [offset, offset+count) of a list from the MD file into the buffer, count
+// = min(buffer size, length - offset). Returns null when the read fails or an entry is
+// outside 1..N.
+const std::int32_t* readListPiece(const Graph& g, std::int32_t node, std::int32_t offset,
+                                  std::int32_t& count);
+
+// Entries [offset, ...) of the list of `node`: in core the rest of the list, on the file
+// as many as the buffer holds (count). Null when they cannot be read.
+inline const std::int32_t* listPiece(const Graph& g, std::int32_t node, std::int32_t offset,
+                                     std::int32_t& count) {
+  if (g.ifile <= 0) {
+    count = std::abs(g.degree(node)) - offset;
+    return g.connec.data() + (g.rstart(node) - 1 + offset);
+  }
+  return readListPiece(g, node, offset, count);
+}
+
+// Calls f(entry) for every entry of the list of `node`, in list order. The callback must
+// not read another list (out of core they share the buffer). False: unreadable list.
+template <typename F>
+bool forEachEntry(const Graph& g, std::int32_t node, F&& f) {
+  const std::int32_t len = std::abs(g.degree(node));
+  for (std::int32_t off = 0; off < len;) {
+    std::int32_t count = 0;
+    const std::int32_t* p = listPiece(g, node, off, count);
+    if (p == nullptr) return false;
+    for (std::int32_t k = 0; k < count; ++k) f(p[k]);
+    off += count;
+  }
+  return true;
+}
+
+// Stable in-place sort of the positions 0..n-1: less(i, j) compares the elements at
+// positions i and j, swap(i, j) exchanges them. It orders exactly as a stable insertion
+// sort would, in O(n log^2 n) moves without extra storage: insertion sort on short
+// blocks, then merges by rotation (symmetric merging).
+namespace stable_detail {
+
+template <typename Swap>
+void reverseRange(std::int64_t a, std::int64_t b, Swap& swap) {  // [a, b)
+  for (--b; a < b; ++a, --b) swap(a, b);
+}
+
+template <typename Less, typename Swap>
+void merge(std::int64_t a, std::int64_t m, std::int64_t b, Less& less, Swap& swap) {
+  // Merges the sorted runs [a, m) and [m, b).
+  if (a >= m || m >= b) return;
+  if (m - a == 1) {
+    // One left element: it goes before the first right element not smaller than it.
+    std::int64_t lo = m, hi = b;
+    while (lo < hi) {
+      const std::int64_t mid = lo + (hi - lo) / 2;
+      if (less(mid, a)) lo = mid + 1; else hi = mid;
+    }
+    for (std::int64_t k = a; k < lo - 1; ++k) swap(k, k + 1);
+    return;
+  }
+  if (b - m == 1) {
+    // One right element: it goes before the first left element greater than it.
+    std::int64_t lo = a, hi = m;
+    while (lo < hi) {
+      const std::int64_t mid = lo + (hi - lo) / 2;
+      if (!less(m, mid)) lo = mid + 1; else hi = mid;
+    }
+    for (std::int64_t k = m; k > lo; --k) swap(k, k - 1);
+    return;
+  }
+  const std::int64_t mid = a + (b - a) / 2;
+  const std::int64_t n = mid + m;
+  std::int64_t start, r;
+  if (m > mid) {
+    start = n - b;
+    r = mid;
+  } else {
+    start = a;
+    r = m;
+  }
+  const std::int64_t p = n - 1;
+  while (start < r) {
+    const std::int64_t c = start + (r - start) / 2;
+    if (!less(p - c, c)) start = c + 1; else r = c;
+  }
+  const std::int64_t end = n - start;
+  if (start < m && m < end) {
+    reverseRange(start, m, swap);
+    reverseRange(m, end, swap);
+    reverseRange(start, end, swap);
+  }
+  if (a < start && start < mid) merge(a, start, mid, less, swap);
+  if (mid < end && end < b) merge(mid, end, b, less, swap);
+}
+
+}  // namespace stable_detail
+
+template <typename Less, typename Swap>
+void stableSort(std::int64_t n, Less less, Swap swap) {
+  constexpr std::int64_t kBlock = 16;
+  for (std::int64_t a = 0; a < n; a += kBlock) {
+    const std::int64_t b = std::min(a + kBlock, n);
+    for (std::int64_t i = a + 1; i < b; ++i)
+      for (std::int64_t j = i; j > a && less(j, j - 1); --j) swap(j, j - 1);
+  }
+  for (std::int64_t size = kBlock; size < n; size *= 2) {
+    for (std::int64_t a = 0; a + size < n; a += 2 * size)
+      stable_detail::merge(a, a + size, std::min(a + 2 * size, n), less, swap);
+  }
+}
+
+// Estimate of the work length a level structure needed when it ran out of room: M nodes
+// listed and D levels opened out of `total` nodes.
+inline std::int64_t structureEstimate(std::int64_t total, std::int64_t m, std::int64_t d) {
+  const std::int64_t left = total + 1 - m;
+  return 3 * (left * d / total + left);
+}
+
+// ---- Stages (see each definition for its contract) ----
+
+// Result of the pseudo-diameter search for one component.
+struct Diameter {
+  std::int32_t s1 = 0, s2 = 0;      // start node and end node
+  std::int32_t active = 0;          // nodes in the component
+  std::int32_t depth = 0;           // levels of both structures
+  std::int32_t wf = 0, wb = 0;      // width of the forward and of the best backward one
+  std::int32_t fcol = 1, bcol = 3;  // columns (1..3) that hold them
+};
+
+bool GPSRLS(Graph& g, OneBased<std::int32_t> area, std::int32_t root, std::int32_t nleft,
+            std::int32_t& active, std::int32_t& depth, std::int32_t& width, Status& st);
+bool GPSSLS(Graph& g, OneBased<std::int32_t> area, std::int32_t root, std::int32_t active,
+            std::int32_t mxdpth, std::int32_t limit, std::int32_t& depth,
+            std::int32_t& width, Status& st);
+bool GPSDIA(Graph& g, OneBased<std::int32_t> work, std::int32_t num, std::int32_t availb,
+            std::int32_t stnode, std::int32_t nleft, Diameter& d, Status& st);
+void GPSLVL(OneBased<std::int32_t> area, const Diameter& d, bool reversed,
+            OneBased<std::int32_t> tree, std::int32_t n);
+
+// Two level-number vectors TREE1 (at WRKLEN-N+1) and TREE2 (at NUM).
+struct LevelNumbers {
+  std::int32_t tree1 = 0, tree2 = 0;  // first word of each in WORK
+  bool oneIsForward = false;          // TREE1 holds the forward structure
+  std::int32_t w1 = 0, w2 = 0;        // their widths
+};
+
+bool GPSTRN(OneBased<std::int32_t> work, std::int32_t n, std::int32_t num,
+            std::int32_t wrklen, std::int32_t availb, const Diameter& d, LevelNumbers& t,
+            Status& st);
+bool GPSCMB(Graph& g, OneBased<std::int32_t> work, std::int32_t num, std::int32_t wrklen,
+            const Diameter& d, const LevelNumbers& t, bool& rev, std::int64_t& s,
+            Status& st);
+bool GPSCMP(Graph& g, OneBased<std::int32_t> tree1, OneBased<std::int32_t> lists,
+            OneBased<std::int32_t> starts, OneBased<std::int32_t> sizes, std::int32_t offdia,
+            std::int32_t mxcomp, std::int32_t& ncomp, Status& st);
+bool GPSCHK(OneBased<std::int32_t> work, std::int32_t n, std::int32_t num,
+            std::int32_t wrklen, const Diameter& d, Status& st);
+bool GPSNBW(Graph& g, OneBased<std::int32_t> work, std::int32_t num, std::int32_t wrklen,
+            const Diameter& d, bool rev, Status& st);
+bool GPSNPR(Graph& g, OneBased<std::int32_t> work, std::int32_t& num, std::int32_t wrklen,
+            const Diameter& d, Status& st);
+bool GPSFBW(Graph& g, OneBased<std::int32_t> work, OneBased<std::int32_t> permut,
+            std::int64_t& bandwd, std::int64_t& profil, Status& st);
+bool GPSFPR(Graph& g, OneBased<std::int32_t> work, OneBased<std::int32_t> permut,
+            std::int64_t& bandwd, std::int64_t& profil, Status& st);
+
+}  // namespace nivro

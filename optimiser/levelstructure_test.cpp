@@ -1,0 +1,482 @@
+// Tests of the level-structure renumbering against the results of the published
+// algorithm, in core and through an in-memory MD file, and of its failure paths.
+#include "optimiser/levelstructure.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <numeric>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "optimiser/bwprof.h"
+
+namespace nivro {
+namespace {
+
+namespace fs = std::filesystem;
+using runtime::OneBased;
+
+// Adjacency in the layout of the connectivity stage, lists packed from CONNEC(1).
+struct Adjacency {
+  std::int32_t n = 0;
+  std::vector<std::int32_t> degree, rstart, connec;
+};
+
+Adjacency fromLists(const std::vector<std::vector<std::int32_t>>& lists) {
+  Adjacency a;
+  a.n = static_cast<std::int32_t>(lists.size());
+  for (const auto& l : lists) {
+    a.degree.push_back(static_cast<std::int32_t>(l.size()));
+    a.rstart.push_back(static_cast<std::int32_t>(a.connec.size()) + 1);
+    a.connec.insert(a.connec.end(), l.begin(), l.end());
+  }
+  a.rstart.push_back(static_cast<std::int32_t>(a.connec.size()) + 1);
+  return a;
+}
+
+Adjacency loadGraph(const fs::path& file) {
+  std::ifstream in(file);
+  std::int32_t n = 0;
+  in >> n;
+  std::vector<std::vector<std::int32_t>> lists(n);
+  for (auto& l : lists) {
+    std::int32_t len = 0;
+    in >> len;
+    l.resize(len);
+    for (auto& e : l) in >> e;
+  }
+  return fromLists(lists);
+}
+
+struct Outcome {
+  std::int32_t error = 0, space = 0;
+  std::int64_t bandwd = 0, profil = 0;
+  std::vector<std::int32_t> permut;
+};
+
+struct SweepRange {
+  std::int32_t lo = 0, hi = 0, error = 0, space = 0;
+  bool same = false;
+};
+
+struct Expected {
+  std::int64_t bandwidth = 0, profile = 0;  // of the input numbering
+  std::int32_t wrklen[2] = {0, 0};
+  Outcome gps[2];
+  std::vector<SweepRange> sweep[2];
+};
+
+Expected loadExpected(const fs::path& file) {
+  std::ifstream in(file);
+  Expected e;
+  std::string line;
+  int section = -1;  // 0/1: GPS OPTPRO k; 2/3: sweep OPTPRO k-2; 4: other
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string w;
+    s >> w;
+    if (w == "ORIGINAL") {
+      s >> w >> e.bandwidth >> w >> e.profile;
+    } else if (w == "[GPS") {
+      std::string a, b, c;
+      int k = 0;
+      s >> a;
+      if (a == "OPTPRO") {
+        s >> k >> b >> c;
+        section = k;
+        e.wrklen[k] = std::stoi(c.substr(0, c.size() - 1));
+      } else {  // [GPS WRKLEN SWEEP OPTPRO k ...]
+        s >> b >> c >> k;
+        section = 2 + k;
+      }
+    } else if (!w.empty() && w[0] == '[') {
+      section = 4;
+    } else if (w == "ERROR" && (section == 0 || section == 1)) {
+      Outcome& r = e.gps[section];
+      s >> r.error >> w >> r.space >> w >> r.bandwd >> w >> r.profil;
+    } else if (w == "PERMUT" && (section == 0 || section == 1)) {
+      std::int32_t p;
+      while (s >> p) e.gps[section].permut.push_back(p);
+    } else if (w == "WRKLEN" && (section == 2 || section == 3)) {
+      SweepRange r;
+      std::string res;
+      s >> r.lo >> r.hi >> w >> r.error >> w >> r.space >> w >> res;
+      r.same = res == "same";
+      e.sweep[section - 2].push_back(r);
+    }
+  }
+  return e;
+}
+
+// In-memory stand-in for the words of MD-file 1, with a count-down to a failing read.
+struct MdFile {
+  std::vector<std::int32_t> words;
+  std::int64_t reads = 0;
+  std::int64_t failAt = -1;  // the read of this number fails (1-based), -1 never
+};
+MdFile md;
+
+void mdRead(std::int32_t ifile, std::int32_t& ipt, std::int32_t nw, std::int32_t* array) {
+  ++md.reads;
+  if (ifile != 1 || md.reads == md.failAt || ipt < 1 ||
+      static_cast<std::size_t>(ipt) - 1 + nw > md.words.size())
+    return;  // failure: pointer unchanged
+  std::copy_n(md.words.begin() + (ipt - 1), nw, array);
+  ipt += nw;
+}
+
+void mdWrite(std::int32_t ifile, std::int32_t& ipt, std::int32_t nw, std::int32_t* array) {
+  if (ifile != 1 || ipt < 1) return;
+  if (static_cast<std::size_t>(ipt) - 1 + nw > md.words.size()) md.words.resize(ipt - 1 + nw);
+  std::copy_n(array, nw, md.words.begin() + (ipt - 1));
+  ipt += nw;
+}
+
+// Runs GPSREN; buffer > 0 puts the lists on the in-memory MD file with a CONNEC buffer
+// of that many words. Checks what must hold after any run.
+Outcome renumber(const Adjacency& a, std::int32_t optpro, std::int32_t wrklen,
+             std::size_t buffer = 0) {
+  std::vector<std::int32_t> degree = a.degree;
+  std::vector<std::int32_t> connec = a.connec;
+  std::int32_t ifile = 0;
+  if (buffer > 0) {
+    md.words = a.connec;
+    md.reads = 0;
+    setMdWordTransfer(mdRead, mdWrite);
+    connec.assign(buffer, -7);
+    ifile = 1;
+  }
+  std::vector<std::int32_t> permut(a.n, 0);
+  std::vector<std::int32_t> work(std::max(wrklen, 1), 0);
+  Outcome r;
+  GPSREN(a.n, OneBased<std::int32_t>(degree.data(), degree.size()),
+         OneBased<const std::int32_t>(a.rstart.data(), a.rstart.size()),
+         OneBased<std::int32_t>(connec.data(), connec.size()), ifile, optpro, wrklen,
+         OneBased<std::int32_t>(permut.data(), permut.size()),
+         OneBased<std::int32_t>(work.data(), work.size()), r.bandwd, r.profil, r.error,
+         r.space);
+  EXPECT_EQ(degree, a.degree) << "DEGREE must be as it was";
+  if (r.error != 0) {
+    EXPECT_EQ(r.bandwd, -1);
+    EXPECT_EQ(r.profil, -1);
+  } else {
+    r.permut = permut;
+  }
+  if (buffer > 0) setMdWordTransfer(nullptr, nullptr);
+  return r;
+}
+
+// Bandwidth and profile of a numbering by the definition (row width max(0, p(i)-p(j))).
+std::pair<std::int64_t, std::int64_t> figures(const Adjacency& a,
+                                              const std::vector<std::int32_t>& p) {
+  std::int64_t bw = 0, pr = 0;
+  for (std::int32_t i = 0; i < a.n; ++i) {
+    std::int64_t w = 0;
+    for (std::int32_t k = 0; k < a.degree[i]; ++k) {
+      const std::int32_t j = a.connec[a.rstart[i] - 1 + k] - 1;
+      w = std::max<std::int64_t>(w, static_cast<std::int64_t>(p[i]) - p[j]);
+    }
+    bw = std::max(bw, w);
+    pr += w;
+  }
+  return {bw, pr};
+}
+
+void expectRun(const Outcome& got, const Outcome& want, const std::string& what) {
+  EXPECT_EQ(got.error, want.error) << what;
+  EXPECT_EQ(got.space, want.space) << what;
+  EXPECT_EQ(got.bandwd, want.bandwd) << what;
+  EXPECT_EQ(got.profil, want.profil) << what;
+  EXPECT_EQ(got.permut, want.permut) << what;
+}
+
+// Every figure of one reference case: both variants at the reference work length, in
+// core and out of core, and every range of the work-length sweeps.
+void checkCase(const fs::path& dir, bool everyLength) {
+  const std::string name = dir.filename().string();
+  const Adjacency a = loadGraph(dir / "graph.txt");
+  const Expected e = loadExpected(dir / "expected.txt");
+  const std::vector<std::int32_t> identity = [&] {
+    std::vector<std::int32_t> p(a.n);
+    std::iota(p.begin(), p.end(), 1);
+    return p;
+  }();
+  EXPECT_EQ(figures(a, identity), std::make_pair(e.bandwidth, e.profile)) << name;
+  const std::int32_t maxdeg = *std::max_element(a.degree.begin(), a.degree.end());
+  for (std::int32_t optpro = 0; optpro <= 1; ++optpro) {
+    const std::string what = name + " OPTPRO " + std::to_string(optpro);
+    const Outcome in = renumber(a, optpro, e.wrklen[optpro]);
+    expectRun(in, e.gps[optpro], what);
+    // Out of core: a buffer of the longest list, and one of two words.
+    expectRun(renumber(a, optpro, e.wrklen[optpro], std::max(maxdeg, 1)), e.gps[optpro],
+              what + " on file");
+    expectRun(renumber(a, optpro, e.wrklen[optpro], 2), e.gps[optpro],
+              what + " on file, 2-word buffer");
+    for (const SweepRange& r : e.sweep[optpro]) {
+      const std::int32_t step = everyLength ? 1 : std::max(1, (r.hi - r.lo) / 2);
+      for (std::int32_t w = r.lo; w <= r.hi; w = (w < r.hi && w + step > r.hi) ? r.hi : w + step) {
+        const Outcome got = renumber(a, optpro, w);
+        const std::string at = what + " WRKLEN " + std::to_string(w);
+        EXPECT_EQ(got.error, r.error) << at;
+        EXPECT_EQ(got.space, r.space) << at;
+        if (r.same) {
+          EXPECT_EQ(got.permut, e.gps[optpro].permut) << at;
+          EXPECT_EQ(got.profil, e.gps[optpro].profil) << at;
+        }
+      }
+    }
+  }
+}
+
+std::vector<fs::path> caseDirs(const fs::path& root) {
+  std::vector<fs::path> dirs;
+  if (!fs::is_directory(root)) return dirs;
+  for (const auto& d : fs::directory_iterator(root))
+    if (fs::exists(d.path() / "expected.txt")) dirs.push_back(d.path());
+  std::sort(dirs.begin(), dirs.end());
+  return dirs;
+}
+
+TEST(LevelStructureReference, ProjectCases) {
+  const auto dirs = caseDirs(fs::path(NIVRO_TEST_DATA) / "renumbering");
+  ASSERT_GE(dirs.size(), 20u);
+  std::set<std::int32_t> codes;
+  for (const auto& d : dirs) {
+    checkCase(d, true);
+    const Expected e = loadExpected(d / "expected.txt");
+    for (const auto& sweep : e.sweep)
+      for (const SweepRange& r : sweep) codes.insert(r.error);
+  }
+  // The sweeps above reach every work-space code that the published runs show.
+  for (std::int32_t code : {0, 10, 101, 102, 110, 111, 130}) EXPECT_EQ(codes.count(code), 1u) << code;
+}
+
+// The larger cases stay in the shared reference data.
+TEST(LevelStructureReference, SharedLargeCases) {
+  const auto dirs = caseDirs(fs::path(NIVRO_SHARED_DATA) / "renumbering");
+  if (dirs.empty()) GTEST_SKIP() << "shared reference data absent";
+  int checked = 0;
+  for (const auto& d : dirs) {
+    if (fs::exists(fs::path(NIVRO_TEST_DATA) / "renumbering" / d.filename())) continue;
+    checkCase(d, false);
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// Work-space codes the reference runs do not show, worked out by hand from the rules.
+TEST(LevelStructureErrors, ComponentAndQueueSpace) {
+  // Triangle 2-3-4 and the isolated nodes 1 and 5. NUM = 3, AVAILB = 6, depth 2; nodes
+  // 2 and 3 are fixed, 4 is not (OFFDIA 1); the free area has 20-3+1-10-6 = 2 words, so
+  // no room for a component list (MXCOMP 0): ERROR 131. SPACE stays at the 20 words the
+  // three structures needed; one word more is enough.
+  const Adjacency tri = fromLists({{}, {3, 4}, {2, 4}, {2, 3}, {}});
+  for (std::int32_t optpro : {0, 1}) {
+    const Outcome r = renumber(tri, optpro, 20);
+    EXPECT_EQ(r.error, 131);
+    EXPECT_EQ(r.space, 20);
+    EXPECT_EQ(renumber(tri, optpro, 21).error, 0);
+  }
+  // Wheel-like graph: levels {1}, {2,3,5}, {4}, all nodes fixed, B = 27-5-3-5 = 14.
+  // Level 1 queues 2, 3, 5 at words 13, 12, 11; level 2 would need words 2..11 for its
+  // own (QMIN 2+3*3+1 = 12 > 11): ERROR 160, SPACE = width 3 + 0 nodes never queued.
+  const Adjacency wheel =
+      fromLists({{2, 3, 5}, {1, 3, 4}, {1, 2, 4, 5}, {2, 3, 5}, {1, 3, 4}});
+  Outcome r = renumber(wheel, 1, 27);
+  EXPECT_EQ(r.error, 160);
+  EXPECT_EQ(r.space, 3);
+  EXPECT_EQ(renumber(wheel, 0, 27).error, 0);  // the bandwidth numbering has no queue
+  r = renumber(wheel, 1, 28);
+  EXPECT_EQ(r.error, 0);
+  EXPECT_EQ(r.permut.size(), 5u);
+}
+
+TEST(LevelStructureErrors, BadInputLeavesDegreeAlone) {
+  // A negative degree: ERROR 1 before anything is marked.
+  Adjacency a = fromLists({{2}, {1, 3}, {2}});
+  a.degree[1] = -2;
+  Outcome r = renumber(a, 0, 100);
+  EXPECT_EQ(r.error, 1);
+  EXPECT_EQ(r.space, -1);
+  // Lists that cannot be used: an entry 0, an entry past N, a list past CONNEC.
+  const std::vector<std::vector<std::vector<std::int32_t>>> bad = {
+      {{2}, {1, 0}}, {{2}, {1, 3}}, {{2}, {1}}};
+  for (std::size_t k = 0; k < bad.size(); ++k) {
+    Adjacency b = fromLists(bad[k]);
+    if (k == 2) b.rstart[1] = 3;  // node 2's list would end past CONNEC
+    for (std::int32_t optpro : {0, 1}) {
+      r = renumber(b, optpro, 100);
+      EXPECT_EQ(r.error, 5) << k;
+      EXPECT_EQ(r.space, -1) << k;
+    }
+  }
+}
+
+TEST(LevelStructureErrors, AllIsolatedNeedsTwoN) {
+  const Adjacency a = fromLists({{}, {}, {}, {}});
+  Outcome r = renumber(a, 0, 7);
+  EXPECT_EQ(r.error, 10);
+  EXPECT_EQ(r.space, 1);
+  r = renumber(a, 1, 3);  // fewer words than nodes: no word is written past WORK
+  EXPECT_EQ(r.error, 10);
+  EXPECT_EQ(r.space, 5);
+  r = renumber(a, 1, 8);
+  EXPECT_EQ(r.error, 0);
+  EXPECT_EQ(r.permut, (std::vector<std::int32_t>{1, 2, 3, 4}));
+}
+
+// Lists that are not symmetric break the stages' assumptions: whatever happens must be
+// a clean success (a permutation whose figures are the ones reported) or a clean error.
+TEST(LevelStructureErrors, InconsistentListsFailCleanly) {
+  std::mt19937 rng(12345);
+  std::set<std::int32_t> seen;
+  for (int it = 0; it < 3000; ++it) {
+    const std::int32_t n = 2 + static_cast<std::int32_t>(rng() % 10);
+    std::vector<std::vector<std::int32_t>> lists(n);
+    const int entries = static_cast<int>(rng() % (3 * n));
+    for (int e = 0; e < entries; ++e)
+      lists[rng() % n].push_back(1 + static_cast<std::int32_t>(rng() % n));
+    const Adjacency a = fromLists(lists);
+    for (std::int32_t optpro : {0, 1}) {
+      const Outcome r = renumber(a, optpro, 6 * n + 3);  // checks DEGREE and -1/-1
+      seen.insert(r.error);
+      if (r.error != 0) continue;
+      std::vector<std::int32_t> p = r.permut;
+      std::sort(p.begin(), p.end());
+      for (std::int32_t i = 0; i < n; ++i) ASSERT_EQ(p[i], i + 1);
+      EXPECT_EQ(figures(a, r.permut), std::make_pair(r.bandwd, r.profil));
+    }
+  }
+  EXPECT_EQ(seen.count(0), 1u);
+  EXPECT_GT(seen.size(), 2u);  // some inconsistencies are caught
+}
+
+// Out of core, a read that fails ends the run with ERROR 5 wherever it happens.
+TEST(LevelStructureFile, FailingReadCountDown) {
+  const Adjacency a = loadGraph(fs::path(NIVRO_TEST_DATA) / "renumbering/degenerate_elements/graph.txt");
+  for (std::int32_t optpro : {0, 1}) {
+    md.failAt = -1;
+    const Outcome whole = renumber(a, optpro, 6 * a.n + 3, 3);
+    ASSERT_EQ(whole.error, 0);
+    const std::int64_t reads = md.reads;
+    for (std::int64_t k = 1; k <= reads; ++k) {
+      md.failAt = k;
+      const Outcome r = renumber(a, optpro, 6 * a.n + 3, 3);
+      EXPECT_EQ(r.error, 5) << k;
+      EXPECT_EQ(r.space, -1) << k;
+    }
+    md.failAt = -1;
+  }
+  // No read routine set: the same clean failure.
+  std::vector<std::int32_t> degree = a.degree, buffer(8), permut(a.n), work(6 * a.n + 3);
+  std::int64_t bw = 0, pr = 0;
+  std::int32_t error = 0, space = 0;
+  GPSREN(a.n, OneBased<std::int32_t>(degree.data(), degree.size()),
+         OneBased<const std::int32_t>(a.rstart.data(), a.rstart.size()),
+         OneBased<std::int32_t>(buffer.data(), buffer.size()), 1, 0,
+         static_cast<std::int32_t>(work.size()), OneBased<std::int32_t>(permut.data(), permut.size()),
+         OneBased<std::int32_t>(work.data(), work.size()), bw, pr, error, space);
+  EXPECT_EQ(error, 5);
+  EXPECT_EQ(degree, a.degree);
+  EXPECT_EQ(bw, -1);
+}
+
+// A level-0 model of 200,000 nodes whose numbering cannot do better than a profile
+// above 2^31: r - a - {m middle nodes} - b - e, every middle node joined to a and b.
+// Input numbering r=1, a=2, middles 3..m+2, b=m+3, e=m+4 is what both variants find
+// (levels {r},{a},{middles},{b},{e}, all fixed); by the row-width definition the
+// profile is 1 + m(m+1)/2 + m + 1 and the bandwidth m.
+TEST(LevelStructureFigures, ProfileAbove2To31) {
+  const std::int32_t m = 199996, n = m + 4;
+  std::vector<std::vector<std::int32_t>> lists(n);
+  lists[0] = {2};
+  lists[1].push_back(1);
+  for (std::int32_t v = 3; v <= m + 2; ++v) {
+    lists[1].push_back(v);
+    lists[v - 1] = {2, m + 3};
+    lists[m + 2].push_back(v);
+  }
+  lists[m + 2].push_back(m + 4);
+  lists[m + 3] = {m + 3};
+  const Adjacency a = fromLists(lists);
+  const std::int64_t profile = 1 + static_cast<std::int64_t>(m) * (m + 1) / 2 + m + 1;
+  ASSERT_GT(profile, std::int64_t{INT32_MAX});
+  std::vector<std::int32_t> identity(n);
+  std::iota(identity.begin(), identity.end(), 1);
+  for (std::int32_t optpro : {0, 1}) {
+    const Outcome r = renumber(a, optpro, 6 * n + 3);
+    ASSERT_EQ(r.error, 0);
+    EXPECT_EQ(r.bandwd, m);
+    EXPECT_EQ(r.profil, profile);
+    EXPECT_EQ(r.permut, identity);
+  }
+}
+
+TEST(LevelStructureSorts, StableAndFlagged) {
+  std::mt19937 rng(99);
+  for (std::int32_t n : {2, 3, 15, 16, 17, 33, 100, 1000}) {
+    std::vector<std::int32_t> key(50);
+    for (auto& k : key) k = static_cast<std::int32_t>(rng() % 5);
+    std::vector<std::int32_t> list(n);
+    for (auto& v : list) v = 1 + static_cast<std::int32_t>(rng() % 50);
+    const OneBased<const std::int32_t> kv(key.data(), key.size());
+    auto byKey = [&](bool increasing) {
+      std::vector<std::int32_t> want = list;
+      std::stable_sort(want.begin(), want.end(), [&](std::int32_t a, std::int32_t b) {
+        return increasing ? key[a - 1] < key[b - 1] : key[a - 1] > key[b - 1];
+      });
+      return want;
+    };
+    std::vector<std::int32_t> got = list;
+    std::int32_t flag = 7;
+    GPSSRT(n, OneBased<std::int32_t>(got.data(), got.size()), kv, flag);
+    EXPECT_EQ(got, byKey(true)) << n;
+    EXPECT_EQ(flag, 0);
+    got = list;
+    GPSSRD(n, OneBased<std::int32_t>(got.data(), got.size()), kv, flag);
+    EXPECT_EQ(got, byKey(false)) << n;
+    // Key list with companion: the companion follows its key, equal keys keep order.
+    std::vector<std::int32_t> keys(n), data(n);
+    for (std::int32_t i = 0; i < n; ++i) {
+      keys[i] = static_cast<std::int32_t>(rng() % 4);
+      data[i] = i;
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> want;
+    for (std::int32_t i = 0; i < n; ++i) want.push_back({keys[i], data[i]});
+    std::stable_sort(want.begin(), want.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    GPSSRP(n, OneBased<std::int32_t>(keys.data(), keys.size()),
+           OneBased<std::int32_t>(data.data(), data.size()), flag);
+    for (std::int32_t i = 0; i < n; ++i) {
+      EXPECT_EQ(keys[i], want[i].first);
+      EXPECT_EQ(data[i], want[i].second);
+    }
+    GPSSRI(n, OneBased<std::int32_t>(list.data(), list.size()), flag);
+    EXPECT_TRUE(std::is_sorted(list.rbegin(), list.rend()));
+  }
+  std::vector<std::int32_t> one = {5};
+  std::int32_t flag = 7;
+  GPSSRI(1, OneBased<std::int32_t>(one.data(), 1), flag);
+  EXPECT_EQ(flag, 7);  // one entry: left alone, flag not written
+  GPSSRI(0, OneBased<std::int32_t>(one.data(), 1), flag);
+  EXPECT_EQ(flag, 1);
+}
+
+TEST(LevelStructureHandOver, Invprm) {
+  const std::vector<std::int32_t> permut = {1, 4, 2, 5, 3};  // the chain 1-3-5-2-4
+  std::vector<std::int32_t> work(5), newnum(5), oldnum(5);
+  INVPRM(5, OneBased<const std::int32_t>(permut.data(), 5), OneBased<std::int32_t>(work.data(), 5),
+         OneBased<std::int32_t>(newnum.data(), 5), OneBased<std::int32_t>(oldnum.data(), 5));
+  EXPECT_EQ(newnum, permut);
+  EXPECT_EQ(oldnum, (std::vector<std::int32_t>{1, 3, 5, 2, 4}));
+}
+
+}  // namespace
+}  // namespace nivro

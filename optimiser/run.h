@@ -1,0 +1,24 @@
+// The optimisation run: the program's single pass of questions, files,
+// connectivity, renumbering and output.
+#pragma once
+
+#include <cstdint>
+
+namespace nivro {
+
+// Words of the run's work array W(1..2000000).
+inline constexpr std::int32_t kWorkWords = 2000000;
+
+// OPTRUN: asks for the FEM input and opens it, the number of nodes, whether to
+// write a new interface file and a renumbering file (and their names), reads
+// the IDENT card, counts the nodes when asked to, asks whether profile or
+// bandwidth matters most, lays out the work array, builds the connectivity in
+// core, renumbers the nodes (level structure, else the row table), reports
+// bandwidth and profile before and after, and writes the renumbering file and
+// the new interface file. Every failure ends the run after its message; the
+// new interface file then does not appear (an older one stays), and the
+// renumbering file, when opened, stays empty. A model that needs the
+// out-of-core method is reported and ends the run without output.
+void OPTRUN();
+
+}  // namespace nivro

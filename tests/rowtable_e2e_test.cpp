@@ -1,0 +1,160 @@
+// End-to-end tests of the row-table fallback: the nivro binary with the level-structure
+// driver forced to fail, and a model too deep for either method.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> ReadLines(const fs::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+// A fresh directory per test, removed afterwards.
+class RowTableRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "nivro_rowtable_e2e_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  void CopyIn(const fs::path& from) {
+    const fs::path to = dir_ / from.filename();
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    fs::permissions(to, fs::perms::owner_write, fs::perm_options::add);
+  }
+
+  // Runs nivro in the directory with the command file COMMAND; FORCED_ERROR, when not
+  // empty, is the ERROR the level-structure driver is taken to return. Returns the exit
+  // code (-1 when the process did not exit normally).
+  int Run(const std::string& command, const std::string& forced_error) {
+    std::string cmd = "cd '" + dir_.string() + "' && env -u NIVRO_FORCE_LEVEL_STRUCTURE_ERROR ";
+    if (!forced_error.empty()) cmd += "NIVRO_FORCE_LEVEL_STRUCTURE_ERROR=" + forced_error + " ";
+    cmd += "'" NIVRO_BINARY "' /INTERFACE=LINE /COMMAND-FILE=" + command +
+           " /FORCED-EXIT < /dev/null > stdout.txt 2> stderr.txt";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path dir_;
+};
+
+// LINES appear in LOG in this order, with other lines between them.
+void ExpectInOrder(const std::vector<std::string>& log, const std::vector<std::string>& lines) {
+  std::size_t at = 0;
+  for (const std::string& line : lines) {
+    while (at < log.size() && log[at] != line) ++at;
+    ASSERT_LT(at, log.size()) << "missing in order: [" << line << "]";
+    ++at;
+  }
+}
+
+// Equal line by line, except the columns where the expected line holds '@'.
+void ExpectMaskedEqual(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    std::string masked = got[i];
+    for (std::size_t c = 0; c < want[i].size() && c < masked.size(); ++c) {
+      if (want[i][c] == '@') masked[c] = '@';
+    }
+    EXPECT_EQ(masked, want[i]) << "line " << i + 1;
+  }
+}
+
+// With the level-structure driver failing, the row-table method renumbers for bandwidth
+// whatever the answer, and the run writes the files the bandwidth run writes (the
+// reference numberings of both methods agree on these connected models).
+TEST_F(RowTableRunTest, ForcedLevelStructureFailureGoesOnWithTheRowTable) {
+  struct Case {
+    fs::path model;
+    const char* command;
+    const char* out;
+    const char* prt;
+  };
+  const fs::path local = fs::path(NIVRO_TEST_DATA) / "rowtable" / "models" / "chain";
+  const fs::path shared = fs::path(NIVRO_SHARED_DATA) / "models" / "dwt_59";
+  std::vector<Case> cases = {{local, "RUN", "MODELOUT.FEM", "MODEL.PRT"},
+                             {local, "RUNP", "MODELOUTP.FEM", "MODELP.PRT"}};
+  if (fs::is_directory(shared)) {
+    cases.push_back({shared, "RUN", "MODELOUT.FEM", "MODEL.PRT"});
+    cases.push_back({shared, "RUNP", "MODELOUTP.FEM", "MODELP.PRT"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model.filename().string() + " " + c.command);
+    TearDown();
+    SetUp();
+    for (const char* f : {"MODEL.FEM", "RUN.JNL", "RUNP.JNL"}) CopyIn(c.model / f);
+    ASSERT_EQ(Run(c.command, "101"), 0);
+    const fs::path expected = c.model / "expected" / "BANDWIDTH";
+    EXPECT_EQ(ReadFile(dir_ / c.prt), ReadFile(expected / "MODEL.PRT"));
+    ExpectMaskedEqual(ReadLines(dir_ / c.out), ReadLines(expected / "MODELOUT.FEM"));
+    const std::vector<std::string> log = ReadLines(dir_ / "NIVRO.MLG");
+    ExpectInOrder(log, {" ISTAT,ISPACE 101 -1"});
+    ExpectInOrder(log, ReadLines(expected / "messages.txt"));
+    EXPECT_EQ(ReadFile(c.model / "MODEL.FEM"), ReadFile(dir_ / "MODEL.FEM"));
+  }
+}
+
+// A chain of 140,000 nodes at level 0 in input order: the level-structure driver runs out
+// of work space in core, and its pseudo-diameter is far deeper than the row-table
+// method's 500 levels. The run ends after the messages: no renumbering lines, no new
+// interface file, the input untouched.
+TEST_F(RowTableRunTest, DeepChainEndsCleanlyWithoutOutput) {
+  const int n = 140000;
+  {
+    std::ofstream fem(dir_ / "MODEL.FEM");
+    char line[80];
+    auto card = [&](const char* name, double a, double b, double c, double d) {
+      std::snprintf(line, sizeof line, "%-8s%16.8E%16.8E%16.8E%16.8E\n", name, a, b, c, d);
+      fem << line;
+    };
+    card("IDENT", 0, 1, 0, 0);
+    for (int i = 1; i <= n; ++i) card("GCOORD", i, i, 0, 0);
+    for (int e = 1; e < n; ++e) {
+      card("GELMNT1", e, e, 15, 0);
+      card("", e, e + 1, 0, 0);
+    }
+    card("IEND", 0, 0, 0, 0);
+    std::ofstream jnl(dir_ / "RUN.JNL");
+    jnl << "MODEL\nNO\nYES\nMODELOUT\nYES\nMODEL\nBANDWIDTH\n";
+  }
+  const std::string input = ReadFile(dir_ / "MODEL.FEM");
+  ASSERT_EQ(Run("RUN", ""), 0);
+
+  const std::vector<std::string> log = ReadLines(dir_ / "NIVRO.MLG");
+  ExpectInOrder(log, {"       TOTAL NUMBER OF NODES    :         140000",
+                      "       BANDWIDTH BEFORE         :              1",
+                      "       PROFILE   BEFORE         :         139999"});
+  bool istat = false;
+  for (const std::string& l : log) istat = istat || l.rfind(" ISTAT,ISPACE ", 0) == 0;
+  EXPECT_TRUE(istat);
+  ExpectInOrder(log, {" ERROR IN FNDIAM, IDPTH =  140000 MAXLOC MUST INCREASE"});
+  for (const std::string& l : log) EXPECT_EQ(l.find("AFTER"), std::string::npos) << l;
+
+  EXPECT_EQ(ReadFile(dir_ / "MODEL.FEM"), input);
+  EXPECT_EQ(ReadFile(dir_ / "MODEL.PRT"), "");  // opened, but no line written
+  EXPECT_TRUE(!fs::exists(dir_ / "MODELOUT.FEM") || fs::file_size(dir_ / "MODELOUT.FEM") == 0);
+}
+
+}  // namespace

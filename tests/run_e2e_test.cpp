@@ -1,0 +1,317 @@
+// End-to-end tests of the nivro program: each runs the binary in a fresh
+// directory in line mode and compares the files it writes with reference data.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/cards.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> ReadLines(const fs::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> out;
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+void WriteLines(const fs::path& p, const std::vector<std::string>& lines) {
+  std::ofstream out(p);
+  for (const std::string& l : lines) out << l << '\n';
+}
+
+// The formatted card line of NAME and four values.
+std::string Card(std::string_view name, float v1 = 0, float v2 = 0, float v3 = 0, float v4 = 0) {
+  const std::array<float, 4> v{v1, v2, v3, v4};
+  std::array<char, runtime::kCardLineLength> line{};
+  runtime::FormatCard(name, std::span<const float, 4>(v), std::span<char, 72>(line));
+  return std::string(line.data(), line.size());
+}
+
+// Where the reference model CASE lives: the project's copy, else the shared data.
+fs::path ModelDir(const std::string& name) {
+  const fs::path own = fs::path(NIVRO_TEST_DATA) / "models" / name;
+  if (fs::exists(own)) return own;
+  return fs::path(NIVRO_SHARED_DATA) / "models" / name;
+}
+
+class NivroRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "nivro_e2e_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // Runs nivro with ARGS in the directory, standard input from the lines
+  // STDIN_LINES. Returns the exit code.
+  int Run(const std::string& args, const std::vector<std::string>& stdin_lines = {}) {
+    WriteLines(dir_ / "stdin.txt", stdin_lines);
+    const std::string cmd = "cd '" + dir_.string() + "' && '" + NIVRO_BINARY + "' " + args +
+                            " < stdin.txt > stdout.txt 2> stderr.txt";
+    const int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+  int RunCommandFile(const std::string& jnl) {
+    return Run("/INTERFACE=LINE /COMMAND-FILE=" + jnl + " /FORCED-EXIT");
+  }
+
+  void Copy(const fs::path& from, const std::string& to) {
+    fs::copy_file(from, dir_ / to, fs::copy_options::overwrite_existing);
+  }
+  std::vector<std::string> Lines(const std::string& name) const { return ReadLines(dir_ / name); }
+  bool Exists(const std::string& name) const { return fs::exists(dir_ / name); }
+  // Names in the directory that end with ".tmp" (temporary output files).
+  int TemporaryFiles() const {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir_)) n += e.path().extension() == ".tmp";
+    return n;
+  }
+  // True when the lines of EXPECTED appear in the log NIVRO.MLG in their order.
+  ::testing::AssertionResult LogHas(const std::vector<std::string>& expected) const {
+    const std::vector<std::string> log = Lines("NIVRO.MLG");
+    std::size_t at = 0;
+    for (const std::string& want : expected) {
+      while (at < log.size() && log[at] != want) ++at;
+      if (at == log.size()) return ::testing::AssertionFailure() << "missing in log: [" << want << "]";
+      ++at;
+    }
+    return ::testing::AssertionSuccess();
+  }
+  // True when the texts of EXPECTED appear in the log in their order, each
+  // within a record (a prompt and a message may share one).
+  ::testing::AssertionResult LogMentions(const std::vector<std::string>& expected) const {
+    const std::vector<std::string> log = Lines("NIVRO.MLG");
+    std::size_t at = 0;
+    for (const std::string& want : expected) {
+      while (at < log.size() && log[at].find(want) == std::string::npos) ++at;
+      if (at == log.size()) return ::testing::AssertionFailure() << "missing in log: [" << want << "]";
+      ++at;
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  fs::path dir_;
+};
+
+// Compares an interface file with the expected one, ignoring every column
+// where the expected line holds '@'.
+void ExpectSameFem(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    std::string g = got[i];
+    if (want[i].find('@') != std::string::npos && g.size() == want[i].size()) {
+      for (std::size_t k = 0; k < g.size(); ++k) {
+        if (want[i][k] == '@') g[k] = '@';
+      }
+    }
+    ASSERT_EQ(g, want[i]) << "line " << i + 1;
+  }
+}
+
+struct ModelRun {
+  std::string jnl;     // RUN or RUNP
+  std::string mode;    // expected/<mode>/
+  std::string output;  // new interface file
+  std::string prt;     // renumbering file
+};
+
+const ModelRun kRuns[] = {{"RUN", "BANDWIDTH", "MODELOUT.FEM", "MODEL.PRT"},
+                          {"RUNP", "PROFILE", "MODELOUTP.FEM", "MODELP.PRT"}};
+
+class ReferenceModel : public NivroRun, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ReferenceModel, WritesTheExpectedFiles) {
+  const fs::path model = ModelDir(GetParam());
+  if (!fs::exists(model)) GTEST_SKIP() << "reference model absent: " << model;
+  for (const ModelRun& r : kRuns) {
+    SCOPED_TRACE(r.mode);
+    Copy(model / "MODEL.FEM", "MODEL.FEM");
+    Copy(model / (r.jnl + ".JNL"), r.jnl + ".JNL");
+    ASSERT_EQ(RunCommandFile(r.jnl), 0);
+    const fs::path expected = model / "expected" / r.mode;
+    EXPECT_EQ(Lines(r.prt), ReadLines(expected / r.prt));
+    ExpectSameFem(Lines(r.output), ReadLines(expected / r.output));
+    EXPECT_TRUE(LogHas(ReadLines(expected / "messages.txt")));
+    EXPECT_EQ(TemporaryFiles(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ReferenceModel,
+                         ::testing::Values("chain", "all_records", "text_date_header",
+                                           "superelement_level2", "level0", "grid_quad_10x7",
+                                           "brick_6x5x4", "dwt_59", "dwt_198", "dwt_512",
+                                           "gmsh_tri2d_1k", "gmsh_quad2d_1k", "gmsh_tet3d_1k"));
+
+// The chain model with its answers typed on standard input.
+TEST_F(NivroRun, AnswersOnStandardInput) {
+  const fs::path model = ModelDir("chain");
+  Copy(model / "MODEL.FEM", "MODEL.FEM");
+  ASSERT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "MODELOUT", "YES", "MODEL", "BANDWIDTH"}),
+            0);
+  EXPECT_EQ(Lines("MODEL.PRT"), ReadLines(model / "expected/BANDWIDTH/MODEL.PRT"));
+  ExpectSameFem(Lines("MODELOUT.FEM"), ReadLines(model / "expected/BANDWIDTH/MODELOUT.FEM"));
+}
+
+// A missing input file is reported and the question asked again.
+TEST_F(NivroRun, MissingInputFileIsAskedAgain) {
+  const fs::path model = ModelDir("chain");
+  Copy(model / "MODEL.FEM", "MODEL.FEM");
+  ASSERT_EQ(Run("/INTERFACE=LINE",
+                {"NOSUCH", "MODEL", "NO", "NO", "YES", "MODEL", "BANDWIDTH"}),
+            0);
+  EXPECT_TRUE(LogMentions({"FAILURE TO OPEN FILE", "29:FILE NOT FOUND"}));
+  EXPECT_EQ(Lines("MODEL.PRT"), ReadLines(model / "expected/BANDWIDTH/MODEL.PRT"));
+}
+
+// Answering the output question with the input name replaces the input by the
+// new content and leaves no temporary file.
+TEST_F(NivroRun, SameNameReplacesTheInput) {
+  const fs::path model = ModelDir("chain");
+  Copy(model / "MODEL.FEM", "MODEL.FEM");
+  ASSERT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "", "NO", "BANDWIDTH"}), 0);
+  ExpectSameFem(Lines("MODEL.FEM"), ReadLines(model / "expected/BANDWIDTH/MODELOUT.FEM"));
+  EXPECT_FALSE(Exists("MODEL.FEM.bak"));
+  EXPECT_EQ(TemporaryFiles(), 0);
+}
+
+// The chain model whose BNBCD record announces more continuation cards than
+// follow: the copy runs into the end of the file, a fatal input error.
+std::vector<std::string> ChainEndingEarly() {
+  std::vector<std::string> lines = ReadLines(ModelDir("chain") / "MODEL.FEM");
+  lines.insert(lines.end() - 1, Card("BNBCD", 1, 40, 1, 1));
+  return lines;
+}
+
+// A stop in the middle of the copy keeps the input intact on the same-name path.
+TEST_F(NivroRun, StopDuringSameNameCopyKeepsTheInput) {
+  const std::vector<std::string> input = ChainEndingEarly();
+  WriteLines(dir_ / "MODEL.FEM", input);
+  EXPECT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "", "NO", "BANDWIDTH"}), 2);
+  EXPECT_EQ(Lines("MODEL.FEM"), input);
+  EXPECT_EQ(TemporaryFiles(), 0);
+}
+
+// A stop in the middle of the copy leaves no output and an older output as it was.
+TEST_F(NivroRun, StopDuringCopyLeavesNoHalfWrittenOutput) {
+  WriteLines(dir_ / "MODEL.FEM", ChainEndingEarly());
+  WriteLines(dir_ / "OUT.FEM", {"OLDER OUTPUT"});
+  EXPECT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "OUT", "NO", "BANDWIDTH"}), 2);
+  EXPECT_EQ(Lines("OUT.FEM"), (std::vector<std::string>{"OLDER OUTPUT"}));
+  EXPECT_FALSE(Exists("OUT.FEM.bak"));
+  EXPECT_EQ(TemporaryFiles(), 0);
+}
+
+// A complete run keeps an older output file as its backup.
+TEST_F(NivroRun, OlderOutputBecomesBackup) {
+  const fs::path model = ModelDir("chain");
+  Copy(model / "MODEL.FEM", "MODEL.FEM");
+  WriteLines(dir_ / "OUT.FEM", {"OLDER OUTPUT"});
+  ASSERT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "OUT", "NO", "BANDWIDTH"}), 0);
+  EXPECT_EQ(Lines("OUT.FEM.bak"), (std::vector<std::string>{"OLDER OUTPUT"}));
+  ExpectSameFem(Lines("OUT.FEM"), ReadLines(model / "expected/BANDWIDTH/MODELOUT.FEM"));
+}
+
+// A card field that is not a number stops the program with code 2 and writes
+// no output.
+TEST_F(NivroRun, MalformedCardStopsWithoutOutput) {
+  std::vector<std::string> lines = ReadLines(ModelDir("chain") / "MODEL.FEM");
+  lines[5].replace(10, 4, "X.YZ");  // value 1 of the third GNODE card
+  WriteLines(dir_ / "MODEL.FEM", lines);
+  EXPECT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "OUT", "YES", "OUT", "BANDWIDTH"}), 2);
+  EXPECT_FALSE(Exists("OUT.FEM"));
+  EXPECT_EQ(TemporaryFiles(), 0);
+  EXPECT_TRUE(Lines("OUT.PRT").empty());
+}
+
+// The first card must be IDENT.
+TEST_F(NivroRun, NoIdentCard) {
+  std::vector<std::string> lines = ReadLines(ModelDir("chain") / "MODEL.FEM");
+  lines.erase(lines.begin());
+  WriteLines(dir_ / "MODEL.FEM", lines);
+  EXPECT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "OUT", "NO", "BANDWIDTH"}), 0);
+  EXPECT_TRUE(LogMentions({"No IDENT cards on interface file"}));
+  EXPECT_FALSE(Exists("OUT.FEM"));
+}
+
+// An element card that names a node above the number of nodes is rejected.
+TEST_F(NivroRun, NodeAboveNInAnElement) {
+  std::vector<std::string> lines = ReadLines(ModelDir("chain") / "MODEL.FEM");
+  lines[lines.size() - 2] = Card("", 2, 6);  // the last element names node 6 of 5
+  WriteLines(dir_ / "MODEL.FEM", lines);
+  EXPECT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "OUT", "YES", "OUT", "BANDWIDTH"}), 0);
+  EXPECT_TRUE(LogMentions({"Node number outside the model in an element card",
+                           "Node number             :              6"}));
+  EXPECT_FALSE(Exists("OUT.FEM"));
+  EXPECT_TRUE(Lines("OUT.PRT").empty());
+}
+
+// A model of IDENT level LEVEL with N nodes on a chain of beams.
+std::vector<std::string> ChainModel(int level, int n) {
+  std::vector<std::string> lines = {Card("IDENT", static_cast<float>(level), 1)};
+  for (int i = 1; i <= n; ++i) lines.push_back(Card("GCOORD", static_cast<float>(i), static_cast<float>(i)));
+  for (int i = 1; i < n; ++i) {
+    lines.push_back(Card("GELMNT1", static_cast<float>(i), static_cast<float>(i), 15));
+    lines.push_back(Card("", static_cast<float>(i), static_cast<float>(i + 1)));
+  }
+  lines.push_back(Card("IEND"));
+  return lines;
+}
+
+struct DecisionCase {
+  int level;
+  int n;
+  bool in_core;
+};
+
+// The in-core bound: 100 N <= 1,999,998 - 7N at level 1, N*N at level 2.
+TEST_F(NivroRun, OutOfCoreDecisionBound) {
+  const DecisionCase cases[] = {
+      {1, 18691, true}, {1, 18692, false}, {2, 1410, true}, {2, 1411, false}};
+  for (const DecisionCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.level) + "/" + std::to_string(c.n));
+    WriteLines(dir_ / "MODEL.FEM", ChainModel(c.level, c.n));
+    fs::remove(dir_ / "OUT.FEM");
+    ASSERT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "OUT", "YES", "OUT", "BANDWIDTH"}), 0);
+    const bool ooc_message =
+        LogMentions({"Out of core version of optimizer not available."});
+    EXPECT_EQ(ooc_message, !c.in_core);
+    EXPECT_EQ(Exists("OUT.FEM"), c.in_core);
+    const std::vector<std::string> prt = Lines("OUT.PRT");
+    EXPECT_EQ(prt.size(), c.in_core ? static_cast<std::size_t>(c.n) + 7 : 0u);
+    if (c.in_core) {
+      EXPECT_EQ(prt[0], " BANDWIDTH BEFORE         :               1");
+    }
+  }
+}
+
+// Two active nodes are too few to renumber: nothing is written.
+TEST_F(NivroRun, TwoNodesWriteNothing) {
+  WriteLines(dir_ / "MODEL.FEM", ChainModel(1, 2));
+  ASSERT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "OUT", "YES", "OUT", "BANDWIDTH"}), 0);
+  EXPECT_TRUE(LogMentions({"PROFILE   BEFORE         :              1"}));
+  EXPECT_TRUE(Lines("OUT.PRT").empty());
+  EXPECT_FALSE(Exists("OUT.FEM"));
+}
+
+// An integer answer to the node question sets the number of nodes.
+TEST_F(NivroRun, GivenNumberOfNodes) {
+  const fs::path model = ModelDir("chain");
+  Copy(model / "MODEL.FEM", "MODEL.FEM");
+  ASSERT_EQ(Run("/INTERFACE=LINE", {"MODEL", "5", "NO", "YES", "OUT", "BANDWIDTH"}), 0);
+  EXPECT_EQ(Lines("OUT.PRT"), ReadLines(model / "expected/BANDWIDTH/MODEL.PRT"));
+}
+
+}  // namespace
