@@ -2,6 +2,7 @@
 // and the journal.
 #include "commandline/answerlog.h"
 
+#include <array>
 #include <string>
 
 #include "commandline/cmdline.h"
@@ -49,6 +50,42 @@ TEST_F(CliTest, FlushEchoesTheCompletedPartOnTheTerminal) {
   EXPECT_EQ(Log(), " P?  A\n");
   EXPECT_EQ(Logged(), " B");
   EXPECT_EQ(CLICOM().logged_end, -1);
+}
+
+TEST_F(CliTest, TerminalAnswersReachThePrintFileWhenTheLoggedLineIsFlushed) {
+  // The prompts go to the print unit without line ends, so they join on one
+  // record; the answers are echoed only when the logged line is flushed, here
+  // before a comment line is taken.
+  constexpr std::array<std::string_view, 2> kYesNo = {"YES", "NO"};
+  Terminal({"y", "% note", "n"});
+  std::int32_t a = 0, b = 0;
+  NXTALT(a, 2, "A", kYesNo);
+  ASSERT_FALSE(TRMNAT());
+  NXTALT(b, 1, "B", kYesNo);
+  ASSERT_FALSE(TRMNAT());
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(Log(), " A? /NO/  B? /YES/  YES\n B? /YES/ \n");
+  EXPECT_EQ(Logged(), "NO");
+}
+
+TEST_F(CliTest, FullLoggedLineIsEchoedBeforeItOverflows) {
+  // 128 answers YES fill 511 positions of the 512; the 129th answer flushes
+  // the completed line and starts the next one with its separator.
+  constexpr std::array<std::string_view, 2> kYesNo = {"YES", "NO"};
+  std::string line;
+  for (int i = 0; i < 130; ++i) line += "Y ";
+  Terminal({line});
+  std::string full = "YES";
+  for (int i = 1; i < 128; ++i) full += " YES";
+  for (int i = 0; i < 130; ++i) {
+    std::int32_t chosen = 0;
+    NXTALT(chosen, 2, "Q", kYesNo);
+    ASSERT_FALSE(TRMNAT()) << i;
+    ASSERT_EQ(chosen, 1) << i;
+  }
+  EXPECT_EQ(Log(), " Q? /NO/  " + full + "\n");
+  EXPECT_EQ(Logged(), " YES YES");
 }
 
 TEST_F(CliTest, LogtxtAppendsTheFirstWord) {

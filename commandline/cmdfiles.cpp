@@ -84,11 +84,15 @@ void OPNCMD(std::int32_t iunit, std::string_view ext) {
   char input[255];
   std::int32_t istat = 0;
   runtime::ARGSTR("INPUT", runtime::TextRef(input), istat);
-  const std::string_view input_name =
-      istat == 0 ? runtime::TrimmedText(std::string_view(input, sizeof input)) : std::string_view();
+  // A name cut to 255 characters (-4) is given but never opened: its first
+  // part could name another file.
+  const bool input_cut = istat == -4;
+  const std::string_view input_name = istat == 0 || input_cut
+                                          ? runtime::TrimmedText(std::string_view(input, sizeof input))
+                                          : std::string_view();
   if (!input_name.empty()) {
-    std::int32_t iostat = 0;
-    runtime::OPNFIL(c.command_unit, " ", input_name, " ", "READ", "FORMATTED", iostat);
+    std::int32_t iostat = 1;
+    if (!input_cut) runtime::OPNFIL(c.command_unit, " ", input_name, " ", "READ", "FORMATTED", iostat);
     if (iostat == 0) {
       runtime::MSGPUT("INPUT FILE FOUND:");
       runtime::MSGAPP(1, input_name);
@@ -105,7 +109,8 @@ void OPNCMD(std::int32_t iunit, std::string_view ext) {
 
   char command[255];
   runtime::ARGSTR("COMMAND-FILE", runtime::TextRef(command), istat);
-  if (istat != 0) return;
+  const bool command_cut = istat == -4;  // reported as not found, never opened
+  if (istat != 0 && !command_cut) return;
   const std::string_view name = runtime::TrimmedText(std::string_view(command, sizeof command));
   if (name.empty()) return;
   // The default extension is added unless the name already ends with it.
@@ -115,9 +120,11 @@ void OPNCMD(std::int32_t iunit, std::string_view ext) {
     const std::string tail = UpperPadded(name.substr(name.size() - want.size()), want.size());
     if (tail == UpperPadded(want, want.size())) extension.clear();
   }
-  std::int32_t iostat = 0;
-  runtime::OPNAPP(iunit, " ", name, extension.empty() ? std::string_view(" ") : extension, "OLD",
-                  iostat);
+  std::int32_t iostat = 1;
+  if (!command_cut) {
+    runtime::OPNAPP(iunit, " ", name, extension.empty() ? std::string_view(" ") : extension, "OLD",
+                    iostat);
+  }
   const std::string full = std::string(name) + extension;
   if (iostat == 0) {
     CMDSET(iunit, kCommandFileLines);

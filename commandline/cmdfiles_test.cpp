@@ -2,12 +2,14 @@
 #include "commandline/cmdfiles.h"
 
 #include <array>
+#include <filesystem>
 #include <string>
 
 #include "commandline/cmdline.h"
 #include "commandline/questions.h"
 #include "commandline/state.h"
 #include "commandline/testutil.h"
+#include "platform/units.h"
 #include "runtime/args.h"
 
 namespace cli {
@@ -16,7 +18,7 @@ namespace {
 constexpr std::array<std::string_view, 2> kYesNo = {"YES", "NO"};
 
 TEST_F(CliTest, CommandFileGetsTheDefaultExtension) {
-  const std::string path = WriteFile("ANSWERS.JNL", {"% from the file", "NO"});
+  const std::string path = WriteFile("ANSWERS.JNL", {"% from the file", "%% not shown", "NO"});
   const std::string base = path.substr(0, path.size() - 4);
   ASSERT_EQ(runtime::ArgSet("COMMAND-FILE", base), 0);
   OPNCMD(68, ".JNL");
@@ -25,11 +27,12 @@ TEST_F(CliTest, CommandFileGetsTheDefaultExtension) {
   NXTALT(chosen, 1, "CREATE A NEW INTERFACE FILE", kYesNo);
   EXPECT_FALSE(TRMNAT());
   EXPECT_EQ(chosen, 2);
-  // The file's lines are shown after the prompt; the comment is shown too.
+  // The file's lines are shown after the prompt; a "%" comment is shown too,
+  // a "%%" comment is not.
   EXPECT_EQ(Log(),
             "       READING COMMAND INPUT FILE: " + path + "\n"
             " CREATE A NEW INTERFACE FILE? /YES/  % FROM THE FILE\n"
-            " CREATE A NEW INTERFACE FILE? /YES/  NO\n");
+            " CREATE A NEW INTERFACE FILE? /YES/  CREATE A NEW INTERFACE FILE? /YES/  NO\n");
 }
 
 TEST_F(CliTest, CommandFileWithItsExtensionInAnyCase) {
@@ -110,6 +113,37 @@ TEST_F(CliTest, InputFileReplacesTheTerminal) {
   EXPECT_TRUE(TRMNAT());
   EXPECT_TRUE(LogHas("       INPUT FILE FOUND: " + path + "\n"));
   EXPECT_TRUE(LogHas("* TERMINATED BY END-OF-FILE OR CONTROL-Z"));
+  EXPECT_FALSE(LogHas("READING COMMAND INPUT FILE"));
+}
+
+TEST_F(CliTest, BangLineOfACommandFileOnlyRunsTheCommand) {
+  // The command keeps its case, is not shown and gives no answer; the next
+  // line of the file answers the question.
+  const std::filesystem::path marker = dir_ / "ran.txt";
+  const std::string path = WriteFile("BANG.JNL", {" !touch " + marker.string(), "NO"});
+  ASSERT_EQ(runtime::ArgSet("COMMAND-FILE", path), 0);
+  OPNCMD(68, ".JNL");
+  log_.clear();
+  std::int32_t chosen = 0;
+  NXTALT(chosen, 1, "OK", kYesNo);
+  EXPECT_FALSE(TRMNAT());
+  EXPECT_EQ(chosen, 2);
+  EXPECT_TRUE(std::filesystem::exists(marker));
+  EXPECT_EQ(Log(), " OK? /YES/  OK? /YES/  NO\n");
+}
+
+TEST_F(CliTest, InputNameTooLongIsNeverOpened) {
+  // The first 255 characters of the name are an existing file; the name given
+  // is longer, so it is reported as not found and the command file is not used.
+  const std::string stem(255, 'A');
+  WriteFile(stem, {"NO"});
+  const std::string jnl = WriteFile("CMD.JNL", {"YES"});
+  ASSERT_EQ(runtime::ArgSet("INPUT", stem + "XYZ"), 0);
+  ASSERT_EQ(runtime::ArgSet("COMMAND-FILE", jnl), 0);
+  OPNCMD(68, ".JNL");
+  EXPECT_TRUE(TTYINP());
+  EXPECT_TRUE(platform::UnitFileName(5).empty());
+  EXPECT_TRUE(LogHas("    ** INPUT FILE NOT FOUND:\n")) << Log();  // the long name follows
   EXPECT_FALSE(LogHas("READING COMMAND INPUT FILE"));
 }
 

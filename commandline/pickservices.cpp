@@ -10,14 +10,20 @@ namespace cli {
 
 namespace {
 
-// What the services store. The mode itself is never on in this build.
+// What the graphics kernel keeps; QUIB clears only this block.
+struct KernelState {
+  std::int32_t error_unit = 12;            // unit of the kernel's error-message file
+};
+KernelState g_kernel;
+
+// What the command mode and presentation services store. The mode itself is
+// never on in this build.
 struct PickState {
   bool mode_on = false;                    // graphical command mode on
   std::int32_t command_unit = 0;           // unit whose questions the mode serves
   std::array<char, 50> prompt{};           // prompt text of the current question
   std::array<char, 72> prompt_line{};      // logged line shown in the prompt area
   bool alternatives_pending = false;       // an alternatives question is pickable
-  std::int32_t error_unit = 12;            // unit of the kernel's error-message file
   std::array<char, 10> program_name{};     // for graphics titles
   std::array<char, 10> program_version{};
   std::int32_t device_type = 0;            // display device type
@@ -36,13 +42,15 @@ void CopyInto(std::array<T, N>& dst, std::span<const T> src) {
 
 }  // namespace
 
-void QUIB() { g_pick = PickState{}; }
+// The program's start-up calls QUIB after INICMD has told the command mode its
+// unit (PCKUNI), so only the kernel's own state is cleared here.
+void QUIB() { g_kernel = KernelState{}; }
 
 void SETFNU(std::int32_t /*ifirst*/, std::int32_t iunit) {
   if (iunit > 0) {
-    g_pick.error_unit = iunit;
+    g_kernel.error_unit = iunit;
   } else if (iunit == -1) {
-    g_pick.error_unit = 12;
+    g_kernel.error_unit = 12;
   }
 }
 

@@ -58,5 +58,14 @@ TEST_F(KymMainTest, ConsoleIsTheMessageWindowOtherwise) {
   }
 }
 
+TEST_F(KymMainTest, ReadsTheArgumentsAsACommandLine) {
+  ASSERT_EQ(KymMain(1, "NIVRO", "/INTERFACE=PICK /NAME=NIVRO /INTERFACE=line /FORCED-EXIT", 0), 0);
+  EXPECT_EQ(Value("EXECUTABLE"), "NIVRO");
+  const runtime::String cmdline = runtime::ArgCmdLine();
+  ASSERT_NE(cmdline.c_str(), nullptr);
+  EXPECT_NE(std::string_view(cmdline.view()).find("/INTERFACE=line"), std::string_view::npos);
+  EXPECT_EQ(WindowActive(), 0);  // the interface word matches LINE without regard to case
+}
+
 }  // namespace
 }  // namespace frame

@@ -71,10 +71,17 @@ std::int32_t Expand(Lists& l, std::int32_t node, std::int32_t need, bool report)
   if (last + grow > l.lim) return -1;
   if (report) {
     platform::WriteRecord(OPTUNI().print, "     FIGELM  Expanding connectivity table.");
-    platform::WriteRecord(OPTUNI().print, "             IEXP:" + Iw(grow, 8) + " ITMP:" +
-                                              Iw(top(), 8) + " NODELI:" + Iw(node, 8) +
-                                              " MAXTMP:" + Iw(l.maxnod, 8) + " MAXWOR:" +
-                                              Iw(l.lim, 10));
+    std::string line = "             IEXP:";
+    line += Iw(grow, 8);
+    line += " ITMP:";
+    line += Iw(top(), 8);
+    line += " NODELI:";
+    line += Iw(node, 8);
+    line += " MAXTMP:";
+    line += Iw(l.maxnod, 8);
+    line += " MAXWOR:";
+    line += Iw(l.lim, 10);
+    platform::WriteRecord(OPTUNI().print, line);
   }
   for (std::int64_t k = last; k >= l.rstart(node + 1); --k) {
     l.connec(static_cast<std::size_t>(k + grow)) = l.connec(static_cast<std::size_t>(k));

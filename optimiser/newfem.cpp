@@ -385,14 +385,19 @@ std::int32_t WRTPRT(std::int32_t iunit, std::int64_t bw0, std::int64_t pr0, std:
       {"BANDWIDTH  AFTER         :", bw1},
       {"PROFILE    AFTER         :", pr1}};
   for (const auto& [text, value] : head) {
-    if (int st = platform::WriteRecord(iunit, " " + std::string(text) + field(value, 16))) return st;
+    std::string line = " ";
+    line += text;
+    line += field(value, 16);
+    if (int st = platform::WriteRecord(iunit, line)) return st;
   }
   for (std::string_view line : {"", " INTERNAL BEFORE   INTERNAL AFTER    ", ""}) {
     if (int st = platform::WriteRecord(iunit, line)) return st;
   }
   for (std::int32_t k = 1; k <= nnodes; ++k) {
-    const std::string line =
-        std::string(6, ' ') + field(k, 6) + std::string(12, ' ') + field(newnum(k), 6);
+    std::string line(6, ' ');
+    line += field(k, 6);
+    line.append(12, ' ');
+    line += field(newnum(k), 6);
     if (int st = platform::WriteRecord(iunit, line)) return st;
   }
   return platform::FlushUnit(iunit);

@@ -40,8 +40,9 @@ inline constexpr std::int32_t kReduceInconsistent = 2;  // the rows do not form 
 // Returns kRowrenNotRenumbered after its messages on unit 6 when the row table does not
 // fit (" *** NOT ENOUGH SPACE *** "), the scratch file fails, or REDUCE meets a MAXLOC
 // limit; W1 and WP1 are then not a numbering and BW1 = PR1 = -1. The adjacency lists are
-// overwritten in every case except the space check. More than MAXLOC reduced-graph
-// components stop the program through SYSERR("REDUCE").
+// unusable afterwards (the row table overwrites them) unless CONTND refused before
+// opening its file. More than MAXLOC reduced-graph components stop the program through
+// SYSERR("REDUCE").
 // REQUIRES: 1 <= NNODES <= N; the sections hold the sizes above.
 std::int32_t ROWREN(std::int32_t nnodes, std::int32_t n, std::int32_t& choice, std::int32_t lwork,
                     std::int32_t divisor, std::int64_t& bw0, std::int64_t& pr0,

@@ -81,59 +81,52 @@ bool FNDIAM(ReduceState& s, std::int32_t& snd1, std::int32_t& snd2,
             OneBased<std::int32_t> lvls1, OneBased<std::int32_t> lvls2,
             OneBased<std::int32_t> iwk, std::int32_t& idflt) {
   const std::int32_t n = s.n;
-  OneBased<const std::int32_t> clvl(lvl.data(), lvl.size());
-  std::int32_t mtw1 = 0;      // widest level of the forward structure
-  std::int32_t mtw2 = n;      // narrowest reverse structure so far
-  std::int32_t ndxn = 0;      // candidate being tried, 1..ndxl
-  std::int32_t ndxl = 0;      // number of candidates
-  std::int32_t snd = snd1;    // root of the structure being built
-  bool have_forward = false;
+  const OneBased<const std::int32_t> clvl = ro(lvl);
+  std::int32_t mtw1 = 0;    // widest level of the forward structure
+  std::int32_t mtw2 = n;    // narrowest reverse structure so far
+  std::int32_t ndxn = 0;    // candidate being tried, 1..ndxl
+  std::int32_t ndxl = 0;    // number of candidates
+  std::int32_t snd = snd1;  // root of the structure being built
   snd2 = 0;
-  for (;;) {
+  for (bool forward = true;; forward = false) {
     clearLevels(n, lvl);
     const TreeShape t = RDTREE(s, snd, ndeg, lvl, iwk, 1, mtw2);
-    bool accept = !have_forward;
-    if (have_forward) {
-      if (s.idpth < t.lvln - 1) {
-        snd1 = snd;  // deeper: this root becomes the forward end and the search restarts
-        accept = true;
-      } else {
-        if (t.maxlw < mtw2) {
-          mtw2 = t.maxlw;
-          snd2 = snd;
-          copyLevels(n, clvl, lvls2);
-        }
-        if (ndxn == ndxl) break;
-        snd = s.ndlst[static_cast<std::size_t>(++ndxn)];
-        continue;
+    if (!forward && t.lvln - 1 <= s.idpth) {
+      // Not deeper: a candidate for the reverse end, kept when strictly narrower.
+      if (t.maxlw < mtw2) {
+        mtw2 = t.maxlw;
+        snd2 = snd;
+        copyLevels(n, clvl, lvls2);
       }
+      if (ndxn == ndxl) break;
+      snd = s.ndlst[static_cast<std::size_t>(++ndxn)];
+      continue;
     }
-    if (accept) {
-      have_forward = true;
-      s.idpth = t.lvln - 1;
-      if (s.idpth > kMaxloc) {
-        reportDepth(s.idpth);
-        return false;
-      }
-      mtw1 = t.maxlw;
-      copyLevels(n, clvl, lvls1);
-      if (t.lvlwth > kMaxloc) {
-        reportWidth(t.lvlwth);
-        return false;
-      }
-      // Candidates: the last level's nodes by increasing degree.
-      ndxl = 0;
-      RDSRTD(s.ndlst.data() + 1, ndxl, &iwk(t.lvlbot), t.lvlwth, ndeg);
-      ndxn = 1;
-      mtw2 = n;
-      snd = s.ndlst[1];
+    // The first structure, or a deeper one: its root becomes the forward end and the
+    // candidates are taken afresh from its last level.
+    snd1 = snd;
+    s.idpth = t.lvln - 1;
+    if (s.idpth > kMaxloc) {
+      reportDepth(s.idpth);
+      return false;
     }
+    mtw1 = t.maxlw;
+    copyLevels(n, clvl, lvls1);
+    if (t.lvlwth > kMaxloc) {
+      reportWidth(t.lvlwth);
+      return false;
+    }
+    ndxl = 0;
+    RDSRTD(s.ndlst.data() + 1, ndxl, &iwk(t.lvlbot), t.lvlwth, ndeg);  // by degree
+    ndxn = 1;
+    mtw2 = n;
+    snd = s.ndlst[1];
   }
   if (snd2 == 0) {
-    // No candidate was narrower than N (a one-node component of a one-node graph): the
-    // structure is its own reverse.
+    // No candidate was narrower than N (a graph of one node): the structure is its own
+    // reverse.
     snd2 = snd1;
-    copyLevels(n, OneBased<const std::int32_t>(lvls1.data(), lvls1.size()), lvls2);
+    copyLevels(n, ro(lvls1), lvls2);
     mtw2 = mtw1;
   }
   idflt = mtw2 <= mtw1 ? 2 : 1;

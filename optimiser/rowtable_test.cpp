@@ -168,7 +168,7 @@ TEST_F(ReduceReferenceTest, NumberingsEqualTheReferenceResults) {
       ++compared;
     }
   }
-  EXPECT_GE(compared, 40);  // the project's own copies alone give 48
+  EXPECT_GE(compared, 46);  // the project's own copies alone give 46
   EXPECT_TRUE(out_.empty());
 }
 
@@ -183,6 +183,25 @@ TEST_F(ReduceReferenceTest, AllIsolatedNodesAreNumberedFromTheTop) {
     EXPECT_EQ(r.ibw2, 0);
     EXPECT_EQ(r.ipf2, 0);
   }
+}
+
+// Components of one level (a node whose list names only itself, as an element that names
+// a node twice leaves it): each is its own pseudo-diameter and takes the next number; a
+// chain beside them starts from its end of smaller degree.
+TEST_F(ReduceReferenceTest, SelfListedNodesAreComponentsOfOneLevel) {
+  struct Case {
+    Lists lists;
+    std::vector<I32> renum;
+  };
+  for (const Case& c : {Case{{{1}}, {1}}, Case{{{1}, {2}}, {1, 2}},
+                        Case{{{1}, {}, {3, 4}, {3}}, {1, 4, 3, 2}}}) {
+    for (const int itype : {2, 1}) {
+      const ReduceRun r = RunReduce(c.lists, itype);
+      ASSERT_EQ(r.status, kReduceDone);
+      EXPECT_EQ(r.renum, c.renum) << itype;
+    }
+  }
+  EXPECT_TRUE(out_.empty());
 }
 
 // A pseudo-diameter of 600 levels: FNDIAM's depth message, no numbering.
@@ -272,6 +291,12 @@ TEST_F(ReduceReferenceTest, NumberingStacksHoldAWholeLevel) {
   std::sort(sorted.begin(), sorted.end());
   for (I32 i = 1; i <= static_cast<I32>(sorted.size()); ++i) EXPECT_EQ(sorted[i - 1], i);
   EXPECT_TRUE(out_.empty());
+
+  // The profile numbering meets the hub's 1,200 connections into the next level in
+  // MINCON, whose connection list holds MAXLOC nodes.
+  const ReduceRun p = RunReduce(lists, 1);
+  EXPECT_EQ(p.status, kReduceLimit);
+  EXPECT_EQ(out_, (std::vector<std::string>{" ERROR FORM MINCON,MAXLOC MUST BE INCREASED"}));
 }
 
 // A row entry above N is refused with a message instead of being followed.
@@ -533,6 +558,22 @@ void Figures(const Lists& lists, const std::vector<I32>& newnum, std::int64_t& b
     bw = std::max(bw, width);
     pr += width;
   }
+}
+
+// Nodes without any list: a scratch file of one-word records, and the nodes take the
+// numbers from the top down.
+TEST_F(RowrenTest, ModelWithoutListsIsNumberedFromTheTop) {
+  WorkArray wa(Lists(4));
+  I32 choice = 2;
+  std::int64_t bw0 = -5, pr0 = -5, bw1 = -5, pr1 = -5;
+  ASSERT_EQ(wa.Rowren(choice, bw0, pr0, bw1, pr1), kRowrenRenumbered);
+  EXPECT_EQ(wa.Values(1), (std::vector<I32>{4, 3, 2, 1}));
+  EXPECT_EQ(wa.Values(0), (std::vector<I32>{4, 3, 2, 1}));
+  EXPECT_EQ(bw0, 0);
+  EXPECT_EQ(pr0, 0);
+  EXPECT_EQ(bw1, 0);
+  EXPECT_EQ(pr1, 0);
+  EXPECT_TRUE(out_.empty());
 }
 
 // The run's own bound: the table takes N*MAXDEG of the 2,000,000 - 7N - 8 words from

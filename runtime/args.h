@@ -47,8 +47,10 @@ std::int32_t ArgParse(StrRef section, std::int32_t argc, const char* const* argv
 std::int32_t ArgParseArgv(std::int32_t argc, const char* const* argv);
 
 // Splits TEXT into arguments ("/NAME", "/NAME=value", "/NAME='quoted value'",
-// "-L", "-LINE", bare words) and stores each. Returns the number of errors,
-// -1 for a none or blank text, -99 when memory ran out.
+// "-L", "-LINE", bare words) and stores each. An unquoted value ends at white
+// space or "/" ("/NAME=NIVRO/INTERFACE=LINE" is two arguments), except that a
+// value beginning with "/" (an absolute path) runs to white space. Returns the
+// number of errors, -1 for a none or blank text, -99 when memory ran out.
 std::int32_t ArgParseText(StrRef text);
 
 // Reads the argument file named by ARGFILE: the lines of the sections named

@@ -240,16 +240,18 @@ void MSGAPP(std::int32_t nblank, std::string_view text) {
   }
   const std::int32_t lt = LENNUL(text);
   if (lt == 0) return;
-  const std::int32_t start = last + std::max(nblank, 0) + 1;
-  const std::int32_t end = start + lt - 1;
   const std::int32_t limit = std::min(78 - g_buf.nstars, kMsgLineLength);
+  // START and END in 64 bits: a huge NBLANK must not wrap round into the line.
+  const std::int64_t start64 = std::int64_t{last} + std::max(nblank, 0) + 1;
+  const std::int64_t end = start64 + lt - 1;
   TextRef line = Line(g_buf.line_count);
-  if (end <= limit) {
-    line.sub(start, end).assign(text.substr(0, static_cast<std::size_t>(lt)));
+  if (start64 > limit) {
+    MSGPUT(text.substr(0, static_cast<std::size_t>(lt)));
     return;
   }
-  if (start > limit) {
-    MSGPUT(text.substr(0, static_cast<std::size_t>(lt)));
+  const auto start = static_cast<std::int32_t>(start64);
+  if (end <= limit) {
+    line.sub(start, end).assign(text.substr(0, static_cast<std::size_t>(lt)));
     return;
   }
   // Split at the last blank that still fits; without one, all on new lines.
@@ -434,9 +436,11 @@ void MSGOUT(std::int32_t code, std::int32_t kind, std::string_view text) {
     MSGWRT(text);
     return;
   }
-  const bool end_of_message = (code >= 0 && code <= 2) || (code >= 100 && code <= 102);
+  // An end code is the class (0..2) plus 100 for each step of the pop-up flag;
+  // a code below -1 or with another remainder (110: a plain message) does nothing.
+  const bool end_of_message = code >= 0 && code % 100 <= 2;
   if (!end_of_message) return;
-  if (code == 102) {
+  if (code >= 100 && code % 100 == 2) {
     // The message's first line goes into the error box; with no line kept
     // (no message window) the box text is blank rather than an older line.
     const std::string_view first = g_state.kept_count > 0

@@ -79,9 +79,11 @@ void MSGICK(std::int32_t iflag);
 
 // Routing of one line or of the end of a message. CODE -1: TEXT is a line
 // (to the journal hook when KIND >= 0, to the message window when it is
-// active, and to the print unit). CODE 0..2, 100..102: end of a message of
-// class information/warning/error, 100 added for the box flag; 102 shows the
-// message's first line in an error box. Any other CODE does nothing.
+// active, and to the print unit). CODE 0..2, 100..102 (any code >= 0 whose
+// remainder by 100 is 0..2): end of a message of class information/warning/
+// error, 100 added for the box flag; an error with the box flag (102) shows
+// the message's first line in an error box. Any other CODE (110, 3, below -1)
+// does nothing, and the lines of the message stay kept.
 void MSGOUT(std::int32_t code, std::int32_t kind, std::string_view text);
 
 // Writes TEXT to the print unit as records of one blank and the text, split at

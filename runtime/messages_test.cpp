@@ -302,6 +302,10 @@ TEST_F(MessagesTest, AppendRules) {
   MSGPUT(std::string(72, 'A'));
   MSGAPP(0, "X");  // ends on the limit
   EXPECT_EQ(PopAll(), std::vector<std::string>{std::string(72, 'A') + "X"});
+
+  MSGPUT("AB");
+  MSGAPP(2147483647, "X");  // a huge gap goes past the limit, never round it
+  EXPECT_EQ(PopAll(), (std::vector<std::string>{"AB", "X"}));
 }
 
 TEST_F(MessagesTest, PopMovesTheScanBack) {
@@ -418,6 +422,31 @@ TEST_F(MessagesTest, RoutingOfLinesAndEndCodes) {
   MSGOUT(-1, -1, std::string(130, 'W'));
   EXPECT_EQ(g_cap.window, std::vector<std::string>{std::string(127, 'W')});
   EXPECT_EQ(Log().back(), " " + std::string(130, 'W'));
+}
+
+TEST_F(MessagesTest, EndCodesByTheirRemainder) {
+  struct Case {
+    std::int32_t code;
+    bool ends;  // the kept lines are forgotten
+    bool box;   // the code itself shows the error box
+  } cases[] = {
+      {0, true, false},    {1, true, false},     {2, true, false},    {100, true, false},
+      {101, true, false},  {102, true, true},    {200, true, false},  {202, true, true},
+      {110, false, false}, {3, false, false},    {99, false, false},  {-2, false, false},
+      {-100, false, false}, {-102, false, false},
+  };
+  for (const Case& c : cases) {
+    MSGOUT(0, -1, " ");
+    MSGOUT(-1, -1, "KEPT LINE");
+    g_cap.boxes.clear();
+    MSGOUT(c.code, -1, " ");
+    EXPECT_EQ(g_cap.boxes, c.box ? std::vector<std::string>{"102:KEPT LINE"}
+                                 : std::vector<std::string>{})
+        << c.code;
+    g_cap.boxes.clear();
+    MSGOUT(102, -1, " ");  // shows what is still kept
+    EXPECT_EQ(g_cap.boxes, std::vector<std::string>{c.ends ? "102:" : "102:KEPT LINE"}) << c.code;
+  }
 }
 
 TEST_F(MessagesTest, PrintFileRecords) {
