@@ -7,6 +7,8 @@
 #include "optimiser/levelstructure.h"
 #include "optimiser/levelstructure_internal.h"
 
+#include <memory>
+
 namespace nivro {
 
 namespace {
@@ -132,12 +134,27 @@ bool GPSSLS(Graph& g, OneBased<std::int32_t> area, std::int32_t root, std::int32
 // one restarts the search from its root, a strictly narrower one becomes the best end.
 bool GPSDIA(Graph& g, OneBased<std::int32_t> work, std::int32_t num, std::int32_t availb,
             std::int32_t stnode, std::int32_t nleft, Diameter& d, Status& st) {
+  // Fewer roots than this left in a pass are cheaper one by one.
+  constexpr std::int32_t kMinBatch = 4;
+  return diameterSearch(g, work, num, availb, stnode, nleft, d, st, kMinBatch);
+}
+
+// The search itself. A candidate's fate (abandoned, deeper, narrower) depends only on
+// its level sizes, so in core the roots of a pass are judged LevelSizeBatch::kLanes at a
+// time, in their order and with the limit each would have had. A structure is built in
+// its column with GPSSLS only when its content is needed: for a root that restarts the
+// pass at once, for the best one when the pass ends, so every column the later stages
+// read holds what the one-by-one search leaves there.
+bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
+                    std::int32_t availb, std::int32_t stnode, std::int32_t nleft,
+                    Diameter& d, Status& st, std::int32_t minBatch) {
   auto column = [&](std::int32_t c) { return work.sub(num + (c - 1) * availb, availb); };
   std::int32_t fcol = 1, ccol = 2, bcol = 3;
   std::int32_t fdepth = 0, fwidth = 0;
   if (!GPSRLS(g, column(fcol), stnode, nleft, d.active, fdepth, fwidth, st)) return false;
   const std::int32_t mxdpth = availb - d.active - 1;
   const OneBased<const std::int32_t> key(g.degree.data(), g.degree.size());
+  std::unique_ptr<LevelSizeBatch> batch;  // allocated at its first use
   std::int32_t s1 = stnode, s2 = 0, bw = 0;
   for (bool deeper = true; deeper;) {
     deeper = false;
@@ -148,26 +165,81 @@ bool GPSDIA(Graph& g, OneBased<std::int32_t> work, std::int32_t num, std::int32_
     std::int32_t flag = 0;
     GPSSRT(count, fwd.sub(first, count), key, flag);
     if (flag != 0) return st.fail(11, -1);
-    for (std::int32_t p = first; p <= d.active; ++p) {
-      const std::int32_t x = fwd(p);
-      std::int32_t cdepth = 0, cwidth = 0;
-      if (!GPSSLS(g, column(ccol), x, d.active, mxdpth, bw, cdepth, cwidth, st)) return false;
+    // The best root whose structure is not yet in the best column, and its limit.
+    std::int32_t pending = 0, pendingLimit = 0;
+    // Judges root X of depth CDEPTH and width CWIDTH; BUILT: its structure is in the
+    // candidate column.
+    auto judge = [&](std::int32_t x, std::int32_t cdepth, std::int32_t cwidth, bool built) {
       if (cdepth > fdepth) {
+        if (!built) {
+          std::int32_t again = 0, wagain = 0;
+          if (!GPSSLS(g, column(ccol), x, d.active, mxdpth, bw, again, wagain, st)) return false;
+          if (again != cdepth || wagain != cwidth) return st.fail(13, -1);
+        }
         std::swap(fcol, ccol);
         s1 = x;
         fdepth = cdepth;
         fwidth = cwidth;
         deeper = true;
-        break;
+        return true;
       }
       // With symmetric lists a complete candidate is never shallower; the level numbers
       // of the end node's structure rely on that.
       if (cdepth != 0 && cdepth < fdepth) return st.fail(13, -1);
       if (cwidth < bw) {
         std::swap(ccol, bcol);
+        pending = built ? 0 : x;
+        pendingLimit = bw;
         bw = cwidth;
         s2 = x;
       }
+      return true;
+    };
+    for (std::int32_t p = first; p <= d.active && !deeper;) {
+      const std::int32_t left = d.active - p + 1;
+      // The first root of a pass has no limit yet: alone it gives one to the others
+      // (MINBATCH 1 puts it in the batch too).
+      const bool together = minBatch > 0 && g.ifile <= 0 && (p > first || minBatch == 1) &&
+                            left >= minBatch &&
+                            static_cast<std::int64_t>(left) * d.active >= g.n;
+      if (!together) {
+        const std::int32_t x = fwd(p++);
+        std::int32_t cdepth = 0, cwidth = 0;
+        if (!GPSSLS(g, column(ccol), x, d.active, mxdpth, bw, cdepth, cwidth, st)) return false;
+        if (!judge(x, cdepth, cwidth, true)) return false;
+        continue;
+      }
+      if (!batch) batch = std::make_unique<LevelSizeBatch>(g.n);
+      const int lanes = static_cast<int>(std::min<std::int32_t>(left, LevelSizeBatch::kLanes));
+      batch->run(g, &fwd(p), lanes, bw, d.active, mxdpth);
+      for (int i = 0; i < lanes && !deeper; ++i) {
+        const std::int32_t x = fwd(p + i);
+        const LevelSizeBatch::Outcome r = batch->outcome(i, bw);
+        std::int32_t cdepth = r.depth, cwidth = r.width;
+        bool built = false;
+        switch (r.kind) {
+          case LevelSizeBatch::Kind::kError111:
+            return st.fail(111, r.space);
+          case LevelSizeBatch::Kind::kError13:
+            return st.fail(13, -1);
+          case LevelSizeBatch::Kind::kScalar:
+            if (!GPSSLS(g, column(ccol), x, d.active, mxdpth, bw, cdepth, cwidth, st))
+              return false;
+            built = true;
+            break;
+          default:
+            break;
+        }
+        if (!judge(x, cdepth, cwidth, built)) return false;
+      }
+      p += lanes;
+    }
+    if (!deeper && pending != 0) {
+      // The pass is over: give the best column the structure of the best root.
+      std::int32_t again = 0, wagain = 0;
+      if (!GPSSLS(g, column(bcol), pending, d.active, mxdpth, pendingLimit, again, wagain, st))
+        return false;
+      if (again != fdepth || wagain != bw) return st.fail(13, -1);
     }
   }
   d.s1 = s1;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "runtime/onebased.h"
 
@@ -200,5 +201,69 @@ bool GPSFBW(Graph& g, OneBased<std::int32_t> work, OneBased<std::int32_t> permut
             std::int64_t& bandwd, std::int64_t& profil, Status& st);
 bool GPSFPR(Graph& g, OneBased<std::int32_t> work, OneBased<std::int32_t> permut,
             std::int64_t& bandwd, std::int64_t& profil, Status& st);
+
+// ---- Many width-limited structures at once ----
+
+// Level sizes of up to kLanes breadth-first structures over the unmarked nodes, grown
+// together: every node carries one bit per structure (root) for "listed" and for "in
+// the level just completed". How GPSSLS ends for a root depends only on the sizes of
+// its levels, so OUTCOME gives its result (or its error) for any limit up to the one
+// the batch ran with. In core only (the lists are read from CONNEC in place). Its
+// scratch memory (3 masks of kWords words and 3 node numbers per node, 108 bytes) is
+// allocated once, by the constructor.
+class LevelSizeBatch {
+ public:
+  static constexpr int kWords = 4;  // 64-bit words per mask
+  static constexpr int kLanes = 64 * kWords;
+
+  enum class Kind {
+    kComplete,   // DEPTH and WIDTH are those of the whole structure
+    kAbandoned,  // a level reached the limit: DEPTH 0, WIDTH N+1
+    kError111,   // the depth passed MXDPTH first (SPACE given)
+    kError13,    // the structure does not hold the ACTIVE nodes of the component
+    kScalar,     // more nodes than ACTIVE were listed: only GPSSLS itself can tell
+  };
+  struct Outcome {
+    Kind kind = Kind::kScalar;
+    std::int32_t depth = 0, width = 0;
+    std::int64_t space = 0;
+  };
+
+  explicit LevelSizeBatch(std::int32_t n);
+  // Grows the structures from ROOTS[0..LANES) together. A root stops being followed
+  // once a level of it holds LIMIT nodes or more, or it has listed more than ACTIVE.
+  void run(const Graph& g, const std::int32_t* roots, int lanes, std::int32_t limit,
+           std::int32_t active, std::int32_t mxdpth);
+  // What GPSSLS gives for root LANE with limit L (L <= the limit of the run).
+  Outcome outcome(int lane, std::int32_t limit) const;
+
+ private:
+  struct Record {
+    std::int32_t level, size;  // a level wider than every level before it
+  };
+  enum class State { kRunning, kComplete, kStopped, kTooMany };
+  void closeLevel(std::int32_t level, const std::int64_t* sizes);
+
+  std::int32_t n_ = 0;
+  std::vector<std::uint64_t> listed_, front_, next_;
+  std::vector<std::int32_t> frontier_, touched_, seen_;
+  std::uint64_t alive_[kWords] = {};
+  int lanes_ = 0;
+  std::int32_t limit_ = 0, active_ = 0, errLevel_ = 0;
+  State state_[kLanes] = {};
+  std::int32_t depth_[kLanes] = {};
+  std::int64_t count_[kLanes] = {};     // nodes listed so far
+  std::int64_t countAtErr_[kLanes] = {};  // nodes listed when level errLevel_ was complete
+  std::vector<Record> records_[kLanes];
+};
+
+// GPSDIA with a choice of evaluation: roots of the same pass are evaluated together
+// (LevelSizeBatch) when at least MINBATCH of them remain, in core, except the first
+// root of a pass unless MINBATCH is 1; MINBATCH <= 0 evaluates every root with GPSSLS
+// alone. Both give the same results, columns and
+// errors.
+bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
+                    std::int32_t availb, std::int32_t stnode, std::int32_t nleft,
+                    Diameter& d, Status& st, std::int32_t minBatch);
 
 }  // namespace nivro

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "optimiser/bwprof.h"
+#include "optimiser/levelstructure_internal.h"
 
 namespace nivro {
 namespace {
@@ -418,6 +419,147 @@ TEST(LevelStructureFigures, ProfileAbove2To31) {
     EXPECT_EQ(r.profil, profile);
     EXPECT_EQ(r.permut, identity);
   }
+}
+
+// The pseudo-diameter search judges the roots of a pass together (bit-parallel level
+// sizes) in core; one by one is the reference. On random graphs, grids, lists that are
+// not symmetric, marked nodes and short work areas both must end alike: the same ERROR
+// and SPACE, or the same start and end node, depth, widths, columns and column
+// contents, and DEGREE as it was.
+TEST(LevelStructureDiameter, TogetherEqualsOneByOne) {
+  std::mt19937 rng(2024);
+  int batchedPasses = 0, errors = 0, successes = 0;
+  for (int it = 0; it < 700; ++it) {
+    std::vector<std::vector<std::int32_t>> lists;
+    const int kind = static_cast<int>(rng() % 5);
+    if (kind <= 1) {
+      // King-move grid in 2 or 3 dimensions: wide last levels, many roots per pass.
+      const std::int32_t nx = 2 + static_cast<std::int32_t>(rng() % 24);
+      const std::int32_t ny = 1 + static_cast<std::int32_t>(rng() % 24);
+      const std::int32_t nz = kind == 0 ? 1 : 1 + static_cast<std::int32_t>(rng() % 6);
+      lists.resize(static_cast<std::size_t>(nx) * ny * nz);
+      auto id = [&](std::int32_t x, std::int32_t y, std::int32_t z) { return x + nx * (y + ny * z); };
+      for (std::int32_t z = 0; z < nz; ++z)
+        for (std::int32_t y = 0; y < ny; ++y)
+          for (std::int32_t x = 0; x < nx; ++x)
+            for (std::int32_t dz = -1; dz <= 1; ++dz)
+              for (std::int32_t dy = -1; dy <= 1; ++dy)
+                for (std::int32_t dx = -1; dx <= 1; ++dx) {
+                  const std::int32_t a = x + dx, b = y + dy, c = z + dz;
+                  if ((dx | dy | dz) == 0 || a < 0 || b < 0 || c < 0 || a >= nx || b >= ny || c >= nz)
+                    continue;
+                  if (rng() % 8 == 0) continue;  // a hole now and then
+                  lists[id(x, y, z)].push_back(id(a, b, c) + 1);
+                }
+      // Mostly symmetric: keep an edge only when both directions survived.
+      const bool symmetric = rng() % 3 != 0;
+      for (std::size_t v = 0; symmetric && v < lists.size(); ++v) {
+        std::vector<std::int32_t> kept;
+        for (std::int32_t w : lists[v]) {
+          const auto& back = lists[w - 1];
+          if (std::find(back.begin(), back.end(), static_cast<std::int32_t>(v) + 1) != back.end())
+            kept.push_back(w);
+        }
+        lists[v] = kept;
+      }
+    } else {
+      // Random graph, symmetric (kind 2, 3, with duplicates and self entries) or not (4).
+      const std::int32_t n = 2 + static_cast<std::int32_t>(rng() % 300);
+      lists.resize(n);
+      const int edges = static_cast<int>(rng() % (3 * n)) + n / 2;
+      for (int e = 0; e < edges; ++e) {
+        const std::int32_t a = static_cast<std::int32_t>(rng() % n);
+        // Mostly near neighbours, so that the structures are deep as well as wide.
+        const std::int32_t b = rng() % 4 == 0 ? static_cast<std::int32_t>(rng() % n)
+                                              : (a + 1 + static_cast<std::int32_t>(rng() % 5)) % n;
+        lists[a].push_back(b + 1);
+        if (kind != 4 || rng() % 3 != 0) lists[b].push_back(a + 1);
+      }
+    }
+    const Adjacency a = fromLists(lists);
+    if (a.n == 0) continue;
+    // Some nodes count as numbered already (marked), as in a later component.
+    std::vector<std::int32_t> degree0 = a.degree;
+    if (rng() % 3 == 0)
+      for (auto& dg : degree0)
+        if (rng() % 10 == 0) dg = -dg;
+    std::vector<std::int32_t> roots;
+    for (std::int32_t i = 0; i < a.n; ++i)
+      if (degree0[i] > 0) roots.push_back(i + 1);
+    if (roots.empty()) continue;
+    const std::int32_t stnode = roots[rng() % roots.size()];
+    std::int32_t nleft = 0;
+    for (std::int32_t dg : degree0) nleft += dg >= 0;
+    const std::int32_t num = 1 + static_cast<std::int32_t>(rng() % 3);
+    // Mostly room enough; else barely N words per column (ERROR 110), or just the room
+    // of the first structure, so that deeper candidates fail with ERROR 111.
+    std::int32_t availb = 2 * a.n + 1;
+    const int room = static_cast<int>(rng() % 4);
+    if (room == 1) availb = a.n + static_cast<std::int32_t>(rng() % (a.n / 4 + 3));
+    const std::int32_t minBatch = 1 + static_cast<std::int32_t>(rng() % 3);
+
+    struct Run {
+      bool ok = false;
+      Status st;
+      Diameter d;
+      std::vector<std::int32_t> degree, work;
+    };
+    auto search = [&](std::int32_t batch) {
+      Run r;
+      r.degree = degree0;
+      // The same leftovers in WORK for both searches.
+      r.work.resize(static_cast<std::size_t>(num) - 1 + 3 * static_cast<std::size_t>(availb));
+      std::mt19937 fill(static_cast<std::uint32_t>(it));
+      for (auto& w : r.work) w = static_cast<std::int32_t>(fill());
+      std::vector<std::int32_t> connec = a.connec;
+      Graph g;
+      g.n = a.n;
+      g.degree = OneBased<std::int32_t>(r.degree.data(), r.degree.size());
+      g.rstart = OneBased<const std::int32_t>(a.rstart.data(), a.rstart.size());
+      g.connec = OneBased<std::int32_t>(connec.data(), connec.size());
+      r.ok = diameterSearch(g, OneBased<std::int32_t>(r.work.data(), r.work.size()), num, availb,
+                            stnode, nleft, r.d, r.st, batch);
+      return r;
+    };
+    if (room >= 2) {
+      const Run first = search(0);
+      if (first.ok)
+        availb = first.d.active + first.d.depth + 1 + static_cast<std::int32_t>(rng() % 3);
+    }
+    const Run one = search(0);
+    const Run all = search(minBatch);
+    const std::string what = "case " + std::to_string(it);
+    ASSERT_EQ(all.ok, one.ok) << what;
+    ASSERT_EQ(all.st.error, one.st.error) << what;
+    ASSERT_EQ(all.st.space, one.st.space) << what;
+    if (!one.ok) {
+      ++errors;
+      continue;
+    }
+    ++successes;
+    ASSERT_EQ(all.degree, degree0) << what;
+    ASSERT_EQ(one.degree, degree0) << what;
+    const Diameter& x = one.d;
+    const Diameter& y = all.d;
+    ASSERT_EQ(std::vector<std::int32_t>({y.s1, y.s2, y.active, y.depth, y.wf, y.wb, y.fcol, y.bcol}),
+              std::vector<std::int32_t>({x.s1, x.s2, x.active, x.depth, x.wf, x.wb, x.fcol, x.bcol}))
+        << what;
+    // The forward and the best column: node lists and level pointers.
+    for (std::int32_t c : {x.fcol, x.bcol}) {
+      const std::size_t base = static_cast<std::size_t>(num) - 1 + static_cast<std::size_t>(c - 1) * availb;
+      for (std::int32_t k = 1; k <= x.active; ++k)
+        ASSERT_EQ(all.work[base + k - 1], one.work[base + k - 1]) << what << " column " << c;
+      for (std::int32_t k = availb - x.depth; k <= availb; ++k)
+        ASSERT_EQ(all.work[base + k - 1], one.work[base + k - 1]) << what << " column " << c;
+    }
+    // A last level of 64 roots or more: the search had many roots to judge together.
+    const std::size_t lastLevel = static_cast<std::size_t>(num) - 1 +
+                                  static_cast<std::size_t>(x.fcol - 1) * availb + availb - x.depth;
+    batchedPasses += one.work[lastLevel] + 64 <= x.active;
+  }
+  EXPECT_GT(successes, 250);
+  EXPECT_GT(errors, 10);
+  EXPECT_GT(batchedPasses, 10);
 }
 
 TEST(LevelStructureSorts, StableAndFlagged) {
