@@ -424,7 +424,9 @@ std::int32_t dir_list(StrRef pattern, StringArray* plist, std::int32_t* pn) noex
 }
 
 void dir_remove_tree(StrRef dir) noexcept {
-  if (dir.none()) return;
+  // An empty name names no directory; taken as it stands it would be the
+  // current directory itself, and everything in it would go.
+  if (str_len(dir) == 0) return;
   Guard<int>(0, [&] {
     String cwd = dir_current();
     if (cwd.none()) return 0;

@@ -104,8 +104,8 @@ std::int32_t dir_list(StrRef pattern, StringArray* plist, std::int32_t* pn) noex
 
 // Removes the directory DIR (relative to the current directory) with all its
 // content. Symbolic links are removed, never followed; when DIR cannot be
-// opened as a directory nothing is removed; an entry that cannot be removed
-// is left and not tried again.
+// opened as a directory, or DIR is empty or none, nothing is removed; an entry
+// that cannot be removed is left and not tried again.
 void dir_remove_tree(StrRef dir) noexcept;
 
 }  // namespace runtime

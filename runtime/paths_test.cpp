@@ -236,6 +236,8 @@ TEST_F(FileOpsTest, RemoveTreeStaysInsideTheTree) {
   dir_remove_tree("plain");     // not a directory: nothing happens
   dir_remove_tree("linkdir");   // a link is not entered
   dir_remove_tree("missing");
+  dir_remove_tree("");          // names no directory: the current one is kept whole
+  dir_remove_tree(nullptr);
   ASSERT_EQ(dir_change(cwd), 1);
   EXPECT_EQ(Entries("work"), (std::vector<std::string>{"linkdir", "plain"}));
   EXPECT_EQ(Read(P("outside/precious")), "keep");

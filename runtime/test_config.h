@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ class ConfigScope {
   explicit ConfigScope(const std::vector<std::string>& lines,
                        const platform::SystemInfo& info = DefaultInfo()) {
     char tmpl[] = "/tmp/nivro_hA_cfg_XXXXXX";
-    root_ = ::mkdtemp(tmpl);
+    const char* made = ::mkdtemp(tmpl);
+    if (made == nullptr) throw std::runtime_error("ConfigScope: no temporary directory");
+    root_ = made;
     std::filesystem::create_directories(root_ / "home" / "etc");
     std::filesystem::create_directories(root_ / "ini");
     platform::SetIniSearchDirsForTest({(root_ / "ini").string()});
