@@ -7,13 +7,13 @@
 namespace nivro {
 namespace {
 
+// S in apostrophes, or in double quotes when S holds an apostrophe: the
+// argument store reads a quoted value up to the next mark of the same kind.
 std::string Quoted(std::string_view s) {
-  std::string out = "'";
-  for (char c : s) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  return out + "'";
+  const char q = s.find('\'') == std::string_view::npos ? '\'' : '"';
+  std::string out(1, q);
+  out += s;
+  return out + q;
 }
 
 }  // namespace

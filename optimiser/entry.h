@@ -12,7 +12,8 @@ inline constexpr std::string_view kProgramName = "NIVRO";
 
 // "/INTERFACE=PICK /NAME=NIVRO" followed, after one blank each, by the user's
 // words; a word that holds a blank is quoted again ("/KEY='a b'" for a
-// /KEY=value word, else the whole word), apostrophes doubled inside the quotes.
+// /KEY=value word, else the whole word), in double quotes when it holds an
+// apostrophe.
 std::string ArgumentText(const std::vector<std::string_view>& words);
 
 // The entry point's work after the process start: OPTREG, the frame main with

@@ -24,9 +24,27 @@ TEST(ArgumentText, UserWordsFollowAfterOneBlank) {
       {{"-L", "/FORCED-EXIT"}, "/INTERFACE=PICK /NAME=NIVRO -L /FORCED-EXIT"},
       {{"/COMMAND-FILE=my run"}, "/INTERFACE=PICK /NAME=NIVRO /COMMAND-FILE='my run'"},
       {{"two words"}, "/INTERFACE=PICK /NAME=NIVRO 'two words'"},
-      {{"/TITLE=it's a b"}, "/INTERFACE=PICK /NAME=NIVRO /TITLE='it''s a b'"},
+      {{"/TITLE=it's a b"}, "/INTERFACE=PICK /NAME=NIVRO /TITLE=\"it's a b\""},
   };
   for (const Case& c : cases) EXPECT_EQ(ArgumentText(c.words), c.text);
+}
+
+// A value that holds blanks or an apostrophe reaches the argument store whole.
+TEST(ArgumentText, QuotedValuesAreReadBackWhole) {
+  for (std::string_view value : {"my run", "it's a b"}) {
+    SCOPED_TRACE(value);
+    runtime::ArgResetForTest();
+    const std::string word = "/COMMAND-FILE=" + std::string(value);
+    ASSERT_EQ(frame::KymMain(1, kProgramName, ArgumentText({word, "/INTERFACE=LINE"}), 0), 0);
+    char got[40];
+    std::int32_t st = 0;
+    runtime::ARGSTR("COMMAND-FILE", runtime::TextRef(got), st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(runtime::TrimmedText(std::string_view(got, sizeof got)), value);
+    runtime::ARGSTR("INTERFACE", runtime::TextRef(got), st);
+    EXPECT_EQ(runtime::TrimmedText(std::string_view(got, sizeof got)), "LINE");
+  }
+  runtime::ArgResetForTest();
 }
 
 TEST(ArgumentText, LineOptionIsNotPartOfTheName) {

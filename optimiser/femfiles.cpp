@@ -172,13 +172,14 @@ std::int32_t CommitFemOutput(std::int32_t iunit) {
   if (!g_fem.pending) return 0;
   std::int32_t st = 0;
   runtime::CLSUNI(iunit, st);
-  if (st == 0) {
-    if (!g_fem.same && platform::FileExists(g_fem.target)) {
-      std::int32_t bst = 0;
-      runtime::BAKREN(g_fem.target, g_fem.target + ".bak", bst);
-    }
-    if (std::rename(g_fem.temp.c_str(), g_fem.target.c_str()) != 0) st = -1;
+  if (st == 0 && !g_fem.same && platform::FileExists(g_fem.target)) {
+    // The older file must be kept as the backup: when it cannot be renamed,
+    // it stays in place and the new file is not put over it.
+    std::int32_t bst = 0;
+    runtime::BAKREN(g_fem.target, g_fem.target + ".bak", bst);
+    if (bst != 0) st = -1;
   }
+  if (st == 0 && std::rename(g_fem.temp.c_str(), g_fem.target.c_str()) != 0) st = -1;
   if (st != 0) {
     std::remove(g_fem.temp.c_str());
     runtime::MSGPUT("Error writing the new interface file:");

@@ -48,8 +48,9 @@ bool FemOutputIsInput();
 // Puts the completed new interface file in place: closes its unit (IUNIT),
 // then renames the temporary file over the input (same name) or, after the
 // backup rule, to the output's name. Returns 0, or the I/O status of a failed
-// close or rename (-1 rename failed); on failure the temporary file is
-// removed, a failure is reported, and the input and any older output stay.
+// close, or -1 when the rename or the backup of an older output failed; on
+// failure the temporary file is removed, a failure is reported, and the input
+// and any older output stay as they were.
 std::int32_t CommitFemOutput(std::int32_t iunit);
 
 // Drops an unfinished new interface file: closes IUNIT and removes the

@@ -224,6 +224,20 @@ TEST_F(NivroRun, OlderOutputBecomesBackup) {
   ExpectSameFem(Lines("OUT.FEM"), ReadLines(model / "expected/BANDWIDTH/MODELOUT.FEM"));
 }
 
+// An older output that cannot be kept as the backup (a directory stands
+// under the backup's name) is not overwritten: the failure is reported and
+// neither the new file nor a temporary file is left.
+TEST_F(NivroRun, OlderOutputStaysWhenItsBackupFails) {
+  Copy(ModelDir("chain") / "MODEL.FEM", "MODEL.FEM");
+  WriteLines(dir_ / "OUT.FEM", {"OLDER OUTPUT"});
+  fs::create_directory(dir_ / "OUT.FEM.bak");
+  WriteLines(dir_ / "OUT.FEM.bak" / "KEEP", {"X"});
+  ASSERT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "OUT", "NO", "BANDWIDTH"}), 0);
+  EXPECT_EQ(Lines("OUT.FEM"), (std::vector<std::string>{"OLDER OUTPUT"}));
+  EXPECT_TRUE(LogMentions({"Error writing the new interface file:"}));
+  EXPECT_EQ(TemporaryFiles(), 0);
+}
+
 // A card field that is not a number stops the program with code 2 and writes
 // no output.
 TEST_F(NivroRun, MalformedCardStopsWithoutOutput) {
@@ -294,6 +308,27 @@ TEST_F(NivroRun, OutOfCoreDecisionBound) {
     if (c.in_core) {
       EXPECT_EQ(prt[0], " BANDWIDTH BEFORE         :               1");
     }
+  }
+}
+
+// In core the new interface file needs 10N + 10 words at most: at level 0 a
+// given number of 199,999 nodes passes that bound (and then lacks room for
+// the renumbering), 200,000 nodes are stopped before the connectivity.
+TEST_F(NivroRun, WorkSpaceBoundOfTheNewInterfaceFile) {
+  const struct {
+    const char* nodes;
+    bool connectivity_built;
+  } cases[] = {{"199999", true}, {"200000", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nodes);
+    WriteLines(dir_ / "MODEL.FEM", ChainModel(0, 5));
+    ASSERT_EQ(Run("/INTERFACE=LINE", {"MODEL", c.nodes, "YES", "OUT", "YES", "OUT", "BANDWIDTH"}),
+              0);
+    EXPECT_TRUE(LogMentions({"TOTAL NUMBER OF NODES    :         " + std::string(c.nodes),
+                             " Not enough work space to", " optimize this interface file"}));
+    EXPECT_EQ(LogMentions({"BANDWIDTH BEFORE"}), c.connectivity_built);
+    EXPECT_FALSE(Exists("OUT.FEM"));
+    EXPECT_TRUE(Lines("OUT.PRT").empty());
   }
 }
 
