@@ -2,7 +2,9 @@
 #include "optimiser/connectivity.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "optimiser/bwprof.h"
 #include "optimiser/cardstream.h"
@@ -19,6 +21,54 @@ namespace {
 
 using runtime::OneBased;
 
+// Lists of the nodes kept outside CONNEC while the cards are read, for a model whose
+// initial slots do not fit into CONNEC (see FIGELF). Each list is a chain of chunks
+// in one pool: kChunk entries and the index of the next chunk. Lists only grow, so
+// an entry is appended in constant time; at IEND the lists are laid out in CONNEC
+// one after the other.
+struct SideLists {
+  static constexpr std::int32_t kChunk = 7;        // entries of a chunk
+  static constexpr std::int32_t kStride = kChunk + 1;
+  std::vector<std::int32_t> pool;   // chunks of kStride words, the last the link (-1 none)
+  std::vector<std::int32_t> first;  // first[i]: pool index of node i's first chunk, -1 none
+  std::vector<std::int32_t> tail;   // tail[i]: pool index of node i's last chunk
+  std::int64_t words = 0;           // entries of all lists
+
+  void Reset(std::int32_t n) {
+    pool.clear();
+    first.assign(static_cast<std::size_t>(n) + 1, -1);
+    tail.assign(static_cast<std::size_t>(n) + 1, -1);
+    words = 0;
+  }
+  // Copies the D entries of node I's list into OUT(1..D).
+  void Read(std::int32_t i, std::int32_t d, OneBased<std::int32_t> out) const {
+    std::int32_t c = first[static_cast<std::size_t>(i)];
+    for (std::int32_t k = 0; k < d; k += kChunk) {
+      const std::int32_t m = std::min(kChunk, d - k);
+      for (std::int32_t q = 0; q < m; ++q) out(static_cast<std::size_t>(k + q + 1)) = pool[c + q];
+      c = pool[c + kChunk];
+    }
+  }
+  // Appends IN(D0+1..D) to node I's list of D0 entries.
+  void Append(std::int32_t i, std::int32_t d0, std::int32_t d, OneBased<const std::int32_t> in) {
+    const auto ui = static_cast<std::size_t>(i);
+    for (std::int32_t k = d0; k < d; ++k) {
+      if (k % kChunk == 0) {
+        const auto c = static_cast<std::int32_t>(pool.size());
+        pool.resize(pool.size() + kStride, -1);
+        if (k == 0) {
+          first[ui] = c;
+        } else {
+          pool[tail[ui] + kChunk] = c;
+        }
+        tail[ui] = c;
+      }
+      pool[tail[ui] + k % kChunk] = in(static_cast<std::size_t>(k + 1));
+    }
+    words += d - d0;
+  }
+};
+
 // The lists being built and the bounds of one FIGELF call.
 struct Lists {
   std::int32_t n = 0;                 // nodes 1..N
@@ -26,6 +76,8 @@ struct Lists {
   std::int32_t lim = 0;               // words of CONNEC
   std::int32_t slots = 80;            // initial slot and least growth
   std::int32_t maxnod = 1;            // highest node met so far
+  bool side = false;                  // lists built in STORE, laid out at IEND
+  SideLists store;                    // the lists while SIDE is set
   OneBased<std::int32_t> tmp;         // list of the node being updated
   OneBased<std::int32_t> degree;      // DEGREE(1..N+1)
   OneBased<std::int32_t> rstart;      // RSTART(1..N+1)
@@ -40,9 +92,21 @@ struct Reader {
   void Next() { ReadCard(form, card); }
 };
 
-std::int32_t Compact(Lists& l) {
-  return CMPCON(l.n, OneBased<const std::int32_t>(l.degree.data(), l.degree.size()), l.rstart,
-                l.connec, 0);
+// Closes the gaps between the lists of nodes 1..N, as CMPCON does, while NODE's list
+// of DEGREE(NODE) words in CONNEC is about to become NEED words long: the layout
+// counts NEED words for it, so that the words it is about to take stay free, but
+// only its DEGREE(NODE) words are copied (the words after them belong to the next
+// list until the slot has grown). RSTART(N+1) is left as it was.
+void CompactFor(Lists& l, std::int32_t node, std::int32_t need) {
+  auto used = [&](std::int32_t i) { return i == node ? need : l.degree(i); };
+  for (std::int32_t i = 1; i <= l.n - 1; ++i) {
+    const std::int32_t e = used(i) + l.rstart(i);
+    if (e >= l.rstart(i + 1)) continue;
+    const std::int32_t from = l.rstart(i + 1);
+    const std::int32_t len = l.degree(i + 1);
+    for (std::int32_t k = 0; k < len; ++k) l.connec(e + k) = l.connec(from + k);
+    l.rstart(i + 1) = e;
+  }
 }
 
 // Iw: right-justified in WIDTH columns, stars when the number does not fit.
@@ -51,30 +115,36 @@ std::string Iw(std::int64_t v, std::size_t width) {
   return s.size() > width ? std::string(width, '*') : std::string(width - s.size(), ' ') + s;
 }
 
-// Grows the slot of NODE so that it holds NEED words; DEGREE(NODE) still counts
-// the words its list has in CONNEC. INC = max(SLOTS, NEED - slot); when the
-// lists would pass the end the lists are compacted first. A GELMNT2 element's
+// Grows the slot of NODE, whose list is to become NEED words long (DEGREE(NODE) still
+// counts the words it has in CONNEC): INC = max(SLOTS, NEED - slot);
+// T = DEGREE(N) + RSTART(N) + INC with NODE's new degree; when T >= LIM the lists are
+// compacted (CompactFor) and T is recomputed with the same INC. Then the lists of
+// NODE+1..MAXNOD move up by INC and RSTART(NODE+1..N+1) follow. A GELMNT2 element's
 // growth is reported on the print unit. Returns 0 or -1 (no room).
 std::int32_t Expand(Lists& l, std::int32_t node, std::int32_t need, bool report) {
-  auto inc = [&] { return std::max(l.slots, need - (l.rstart(node + 1) - l.rstart(node))); };
+  const std::int32_t inc = std::max(l.slots, need - (l.rstart(node + 1) - l.rstart(node)));
   auto top = [&] {
     const std::int32_t dn = node == l.n ? need : l.degree(l.n);
-    return static_cast<std::int64_t>(dn) + l.rstart(l.n) + inc();
+    return static_cast<std::int64_t>(dn) + l.rstart(l.n) + inc;
   };
-  if (top() >= l.lim) {
-    if (Compact(l) != 0) return -1;
-    if (top() >= l.lim) return -1;
+  std::int64_t t = top();
+  if (t >= l.lim) {
+    CompactFor(l, node, need);
+    t = top();
+    if (t >= l.lim) return -1;
   }
-  const std::int32_t grow = inc();
+  // Only the lists of NODE+1..MAXNOD hold words; above MAXNOD every list is empty.
+  const std::int64_t first = l.rstart(node + 1);
   const std::int64_t last =
-      static_cast<std::int64_t>(l.rstart(l.maxnod)) + l.degree(l.maxnod) - 1;
-  if (last + grow > l.lim) return -1;
+      l.maxnod > node ? static_cast<std::int64_t>(l.rstart(l.maxnod)) + l.degree(l.maxnod) - 1
+                      : first - 1;
+  if (last + inc > l.lim) return -1;
   if (report) {
     platform::WriteRecord(OPTUNI().print, "     FIGELM  Expanding connectivity table.");
     std::string line = "             IEXP:";
-    line += Iw(grow, 8);
+    line += Iw(inc, 8);
     line += " ITMP:";
-    line += Iw(top(), 8);
+    line += Iw(t, 8);
     line += " NODELI:";
     line += Iw(node, 8);
     line += " MAXTMP:";
@@ -83,41 +153,46 @@ std::int32_t Expand(Lists& l, std::int32_t node, std::int32_t need, bool report)
     line += Iw(l.lim, 10);
     platform::WriteRecord(OPTUNI().print, line);
   }
-  for (std::int64_t k = last; k >= l.rstart(node + 1); --k) {
-    l.connec(static_cast<std::size_t>(k + grow)) = l.connec(static_cast<std::size_t>(k));
+  if (last >= first) {
+    std::int32_t* base = l.connec.data();  // base[k - 1] is CONNEC(k)
+    std::memmove(base + (first - 1 + inc), base + (first - 1),
+                 static_cast<std::size_t>(last - first + 1) * sizeof(std::int32_t));
   }
-  for (std::int32_t m = node + 1; m <= l.n + 1; ++m) l.rstart(m) += grow;
+  for (std::int32_t m = node + 1; m <= l.n + 1; ++m) l.rstart(m) += inc;
   return 0;
 }
 
-// Makes room for NEED words at NODE's list: a slot that is too short grows, a
-// list that would pass the end of CONNEC has the lists compacted before it.
+// Makes room for NEED words at NODE's list in CONNEC: a slot that is too short grows
+// (Expand). Node N's slot can reach past the end of CONNEC once earlier slots have
+// grown; its list is then compacted down before it would pass the end.
 // Returns 0 or -1 (no room).
 std::int32_t MakeRoom(Lists& l, std::int32_t node, std::int32_t need, bool report) {
-  for (int pass = 0; pass < 3; ++pass) {
-    const std::int32_t slot = l.rstart(node + 1) - l.rstart(node);
-    const std::int64_t end = static_cast<std::int64_t>(l.rstart(node)) + need - 1;
-    if (need <= slot && end <= l.lim) return 0;
-    if (need > slot) {
-      if (Expand(l, node, need, report) != 0) return -1;
-    } else if (Compact(l) != 0) {
-      return -1;
-    }
+  if (need > l.rstart(node + 1) - l.rstart(node) && Expand(l, node, need, report) != 0) {
+    return -1;
   }
-  const std::int64_t end = static_cast<std::int64_t>(l.rstart(node)) + need - 1;
-  return need <= l.rstart(node + 1) - l.rstart(node) && end <= l.lim ? 0 : -1;
+  auto end = [&] { return static_cast<std::int64_t>(l.rstart(node)) + need - 1; };
+  if (end() > l.lim) {
+    CompactFor(l, node, need);
+    if (end() > l.lim) return -1;
+  }
+  return 0;
 }
 
 // Enters the element ELNOD(1..NEL) into the lists. Returns 0, or -1 when the
 // lists ran out of room or a list outgrew TMP. A degree above MAXDEG is an
 // internal error for GELMNT1; for GELMNT2 it is reported, DEGREE_ERROR is set
-// and the neighbour is left out.
+// and the entry is made all the same.
 std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_error) {
+  const OneBased<const std::int32_t> tmp_in(l.tmp.data(), l.tmp.size());
   for (std::int32_t j = 1; j <= nel; ++j) {
     const std::int32_t node = l.elnod(j);
     l.maxnod = std::max(l.maxnod, node);
     const std::int32_t d0 = l.degree(node);
-    for (std::int32_t k = 0; k < d0; ++k) l.tmp(k + 1) = l.connec(l.rstart(node) + k);
+    if (l.side) {
+      l.store.Read(node, d0, l.tmp);
+    } else {
+      for (std::int32_t k = 0; k < d0; ++k) l.tmp(k + 1) = l.connec(l.rstart(node) + k);
+    }
     std::int32_t d = d0;  // the list in TMP(1..d); DEGREE(node) stays d0 until written
     for (std::int32_t k = 1; k <= nel; ++k) {
       if (k == j) continue;
@@ -135,16 +210,35 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
         // A list that outgrows TMP cannot be kept: the run ends.
         if (next > room) return -1;
         degree_error = true;
-        continue;
       }
       d = static_cast<std::int32_t>(next);
       l.tmp(static_cast<std::size_t>(d)) = v;
+    }
+    if (l.side) {
+      // The lists must fit into CONNEC once they are laid out one after the other.
+      if (l.store.words + (d - d0) > l.lim) return -1;
+      l.store.Append(node, d0, d, tmp_in);
+      l.degree(node) = d;
+      continue;
     }
     if (MakeRoom(l, node, d, !gelmnt1) != 0) return -1;
     l.degree(node) = d;
     for (std::int32_t k = 0; k < d; ++k) l.connec(l.rstart(node) + k) = l.tmp(k + 1);
   }
   return 0;
+}
+
+// Lays the lists of STORE out in CONNEC, one after the other: RSTART(i) = 1 + the
+// degrees of nodes 1..i-1, for i = 1..N+1.
+void LayOut(Lists& l) {
+  std::int32_t pos = 1;
+  for (std::int32_t i = 1; i <= l.n; ++i) {
+    l.rstart(i) = pos;
+    const std::int32_t d = l.degree(i);
+    if (d > 0) l.store.Read(i, d, l.connec.sub(static_cast<std::size_t>(pos), d));
+    pos += d;
+  }
+  l.rstart(l.n + 1) = pos;
 }
 
 // Reports an element node outside 1..N: message lines and severity -1.
@@ -250,8 +344,13 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
   l.rstart = rstart;
   l.connec = connec;
   l.elnod = elnod;
+  // The slots of SLOTS words lie in CONNEC when N * SLOTS words fit. Otherwise (at
+  // level 0 from about 23,000 nodes) the lists are built outside CONNEC and laid out
+  // one after the other at IEND; no slot grows then.
+  l.side = static_cast<std::int64_t>(l.slots) * n > l.lim;
+  if (l.side) l.store.Reset(n);
   for (std::int32_t i = 1; i <= n + 1; ++i) {
-    rstart(i) = 1 + (i - 1) * l.slots;
+    rstart(i) = l.side ? 1 : 1 + (i - 1) * l.slots;
     excl(i) = 0;
     degree(i) = 0;
   }
@@ -322,6 +421,7 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
     }
   }
   if (degree_error) istat = -1;
+  if (l.side) LayOut(l);
 
   // Finish: take out the excluded nodes, then bandwidth and profile of the rest.
   if (nexcl1 > 0 && nexcl1 <= nnodes / 2) {

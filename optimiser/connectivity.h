@@ -11,25 +11,29 @@
 namespace nivro {
 
 // FIGELF: reads the cards of the FEM input up to IEND and builds the lists of
-// nodes 1..N in core: every node starts with a slot of 80 words (N words when
-// SLEVEL > 1) in CONNEC(1..LIM), a full slot grows by at least that much (the
-// lists are compacted first when the words run out). For each element and each
-// of its nodes, the other nodes are appended to the node's list unless its list
-// held them before this element. BNBCD records with EXFLAG >= 2 mark fully fixed
-// nodes, which EXCNOD then takes out (EXFLAG 3: their neighbours too); NEXCL1
-// and NEXCL2 are their numbers (0 with EXFLAG 1). At IEND: BW0 and PR0 of nodes
+// nodes 1..N in core. For each element and each of its nodes, the other nodes are
+// appended to the node's list unless its list held them before this element.
+// Layout: when the N slots of SLOTS = 80 words (N words when SLEVEL > 1) fit into
+// CONNEC(1..LIM), node i starts at RSTART(i) = 1 + (i-1)*SLOTS and a full slot grows
+// by max(SLOTS, shortfall), the later lists moving up (compacted first when they
+// would reach LIM). When the slots do not fit (at level 0 from about 23,000 nodes),
+// the lists are built outside the work array and laid out one after the other at
+// IEND: RSTART(i) = 1 + DEGREE(1) + ... + DEGREE(i-1) for i = 1..N+1; no slot grows
+// and no growth is reported then. BNBCD records with EXFLAG >= 2 mark fully fixed
+// nodes, which EXCNOD then takes out (EXFLAG 3: their neighbours too); NEXCL1 and
+// NEXCL2 are their numbers (0 with EXFLAG 1). At IEND: BW0 and PR0 of nodes
 // 1..NNODES-NEXCL1-NEXCL2, TMP(1..NEXCL2) the neighbours and
 // TMP(NEXCL2+1..NEXCL2+NEXCL1) the fixed nodes taken out, EXCL(i) = i.
 // The input must stand after IDENT or before it (IDENT is then passed over).
-// ISTAT = 0 on success, else (the run ends):
+// ISTAT = 0 on success, else (the run ends; the lists are then unusable):
 //   -1  the lists do not fit into CONNEC, a node's list outgrows TMP, or an
 //       element names a node outside 1..N or more nodes than ELNOD holds
 //       (each of these last reported by a message);
 //   the negative status of the element-type table for an unknown element type
 //       (after the walkback WALK00).
 // A GELMNT2 element whose node gets more than MAXDEG neighbours is reported
-// (message 6) and ISTAT = -1, reading goes on; for GELMNT1 it is an internal
-// error (SYSERR "FIGELF").
+// (message 6) and ISTAT = -1, the entry is made and reading goes on; for GELMNT1 it
+// is an internal error (SYSERR "FIGELF").
 // REQUIRES: OOC = 0 (lists in core); EXCL, TMP, DEGREE, ELNOD hold at least N+1
 // words, RSTART N+1, CONNEC LIM; NNODES <= N.
 void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int32_t lim,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,7 +39,8 @@ runtime::OneBased<T> View(std::vector<T>& v) {
   return runtime::OneBased<T>(v.data(), v.size());
 }
 
-Built Build(std::int32_t n, std::int32_t lim, std::int32_t slevel = 1, std::int32_t exflag = 1) {
+Built Build(std::int32_t n, std::int32_t lim, std::int32_t slevel = 1, std::int32_t exflag = 1,
+            std::int32_t maxdeg = 2147483647) {
   Built b;
   b.n = n;
   b.excl.assign(n + 1, -7);
@@ -47,10 +49,24 @@ Built Build(std::int32_t n, std::int32_t lim, std::int32_t slevel = 1, std::int3
   b.rstart.assign(n + 2, -7);
   b.connec.assign(lim, -7);
   b.elnod.assign(n + 1, -7);
-  FIGELF("FORMATTED", n, 2147483647, lim, b.nexcl1, b.nexcl2, exflag, View(b.excl), View(b.tmp),
+  FIGELF("FORMATTED", n, maxdeg, lim, b.nexcl1, b.nexcl2, exflag, View(b.excl), View(b.tmp),
          View(b.degree), View(b.rstart), View(b.connec), 0, View(b.elnod), b.bw0, b.pr0, n,
          slevel, b.istat);
   return b;
+}
+
+// A GELMNT2 record of the given nodes: the record card, three cards, the count card
+// with the first three nodes, then the other nodes four a card.
+std::vector<std::string> Gelmnt2(int number, const std::vector<int>& nodes) {
+  auto at = [&](std::size_t i) { return i < nodes.size() ? static_cast<float>(nodes[i]) : 0.0f; };
+  std::vector<std::string> lines = {CardLine("GELMNT2", static_cast<float>(number), 1),
+                                    CardLine(""), CardLine(""), CardLine(""),
+                                    CardLine("", static_cast<float>(nodes.size()), at(0), at(1),
+                                             at(2))};
+  for (std::size_t i = 3; i < nodes.size(); i += 4) {
+    lines.push_back(CardLine("", at(i), at(i + 1), at(i + 2), at(i + 3)));
+  }
+  return lines;
 }
 
 class FigelfTest : public testing::FemFileTest {
@@ -125,6 +141,38 @@ TEST_F(FigelfTest, FullSlotGrowsByEightyAndMovesTheLaterLists) {
   for (std::int32_t i = 2; i <= 83; ++i) EXPECT_EQ(b.rstart[i - 1], 1 + (i - 1) * 80 + 80) << i;
   for (std::int32_t i = 2; i <= 82; ++i) EXPECT_EQ(b.List(i), (std::vector<std::int32_t>{1}));
   EXPECT_EQ(b.bw0, 81);
+}
+
+TEST_F(FigelfTest, CompactionInsideAGrowthKeepsTheNextListAndTheLayout) {
+  // 85 nodes at level 1 in exactly 85 slots of 80 words. Nodes 1..80 form one
+  // element (79 entries each), 81..84 a quadrilateral; then (2, 81, 82, 83) brings
+  // node 2 from 79 to 82 entries: INC = 80, T = 0 + RSTART(85) + 80 = 6801 >= LIM,
+  // so the lists are compacted with node 2 counted at 82 words: slot 1 shrinks to
+  // 79 words, node 2 (now at 80) reaches past RSTART(3) = 161 and node 3 stays; from
+  // node 3 on each list closes its gap of one word. T = 6335 + 80 then fits, and
+  // RSTART(3..86) grow by the same INC of 80. Nodes 81, 82, 83 then outgrow their
+  // compacted slots of 3 words, each growing by 80.
+  std::vector<int> block;
+  for (int v = 1; v <= 80; ++v) block.push_back(v);
+  std::vector<std::string> body = Gelmnt2(1, block);
+  AddGelmnt1(body, 2, 24, {81, 82, 83, 84});
+  AddGelmnt1(body, 3, 24, {2, 81, 82, 83});
+  Input(body);
+  Built b = Build(85, 80 * 85);
+  ASSERT_EQ(b.istat, 0);
+  std::vector<std::int32_t> expect = {1, 80};
+  for (int k = 3; k <= 81; ++k) expect.push_back(241 + 79 * (k - 3));
+  for (int r : {6486, 6569, 6652, 6655, 7121}) expect.push_back(r);
+  EXPECT_EQ(std::vector<std::int32_t>(b.rstart.begin(), b.rstart.begin() + 86), expect);
+  std::vector<std::int32_t> list3 = {1, 2}, list2 = {1};
+  for (int v = 4; v <= 80; ++v) list3.push_back(v);
+  for (int v = 3; v <= 83; ++v) list2.push_back(v);
+  EXPECT_EQ(b.List(3), list3);  // the words after node 2's old list are node 3's
+  EXPECT_EQ(b.List(2), list2);
+  EXPECT_EQ(b.List(81), (std::vector<std::int32_t>{82, 83, 84, 2}));
+  EXPECT_EQ(b.List(83), (std::vector<std::int32_t>{81, 82, 84, 2}));
+  EXPECT_EQ(b.List(84), (std::vector<std::int32_t>{81, 82, 83}));
+  EXPECT_EQ(b.bw0, 81);  // node 83 to node 2
 }
 
 TEST_F(FigelfTest, HigherLevelGivesSlotsOfNWords) {
@@ -214,6 +262,24 @@ TEST_F(FigelfTest, Gelmnt2GrowthIsReportedOnThePrintUnit) {
             "     20000");
 }
 
+TEST_F(FigelfTest, DegreeAboveMaxdegInGelmnt2IsReportedAndReadingGoesOn) {
+  // MAXDEG 1: node 1 of the triangle gets its second neighbour. The entry is made,
+  // the later element is entered too, and the status is -1 at IEND.
+  std::vector<std::string> body = Gelmnt2(1, {1, 2, 3});
+  std::vector<std::string> el = Gelmnt2(2, {4, 5});
+  body.insert(body.end(), el.begin(), el.end());
+  Input(body);
+  Built b = Build(5, 1000, 1, 1, 1);
+  EXPECT_EQ(b.istat, -1);
+  EXPECT_EQ(b.List(1), (std::vector<std::int32_t>{2, 3}));
+  EXPECT_EQ(b.List(4), (std::vector<std::int32_t>{5}));
+}
+
+TEST_F(FigelfTest, DegreeAboveMaxdegInGelmnt1IsAnInternalError) {
+  Input(Elements({{1, 2, 3}}));
+  EXPECT_EXIT(Build(3, 1000, 1, 1, 1), ::testing::ExitedWithCode(1), "");
+}
+
 TEST_F(FigelfTest, BadElementCardsEndTheBuildWithAStatus) {
   struct Bad {
     const char* what;
@@ -264,7 +330,10 @@ TEST_F(FigelfTest, FullyFixedNodesAreTakenOutWithExclusionOption2) {
 }
 
 // The adjacency of every reference case of the renumbering data: the lists in
-// their order, and bandwidth and profile of the input numbering.
+// their order, and bandwidth and profile of the input numbering, in the layout of
+// 80-word slots (level 1, the run's LIM) and in the one that lays the lists out one
+// after the other (level 0 with no more words than the lists take); one word less
+// than the lists take is no room.
 TEST_F(FigelfTest, ReferenceAdjacency) {
   const std::filesystem::path root = std::filesystem::path(NIVRO_SHARED_DATA) / "renumbering";
   if (!std::filesystem::exists(root)) GTEST_SKIP() << "no shared reference data";
@@ -274,6 +343,15 @@ TEST_F(FigelfTest, ReferenceAdjacency) {
     std::ifstream graph(entry.path() / "graph.txt");
     std::int32_t n = 0;
     graph >> n;
+    std::vector<std::vector<std::int32_t>> lists(n);
+    std::int32_t words = 0;
+    for (auto& list : lists) {
+      std::int32_t len = 0;
+      graph >> len;
+      list.resize(len);
+      for (auto& v : list) graph >> v;
+      words += len;
+    }
     std::vector<std::vector<int>> elements;
     std::ifstream el(entry.path() / "elements.txt");
     for (std::string line; std::getline(el, line);) {
@@ -293,19 +371,33 @@ TEST_F(FigelfTest, ReferenceAdjacency) {
         break;
       }
     }
-    Input(Elements(elements));
-    Built b = Build(n, 1999998 - 7 * n);
-    EXPECT_EQ(b.istat, 0);
-    for (std::int32_t i = 1; i <= n; ++i) {
-      std::int32_t len = 0;
-      graph >> len;
-      std::vector<std::int32_t> list(len);
-      for (auto& v : list) graph >> v;
-      ASSERT_EQ(b.List(i), list) << "node " << i;
+    struct Layout {
+      const char* what;
+      std::int32_t lim, slevel;
+    };
+    const Layout layouts[] = {{"slots of 80 words", 1999998 - 7 * n, 1},
+                              {"lists one after the other", std::max(words, 1), 0}};
+    for (const Layout& lay : layouts) {
+      SCOPED_TRACE(lay.what);
+      Input(Elements(elements), static_cast<float>(lay.slevel));
+      Built b = Build(n, lay.lim, lay.slevel);
+      EXPECT_EQ(b.istat, 0);
+      for (std::int32_t i = 1; i <= n; ++i) ASSERT_EQ(b.List(i), lists[i - 1]) << "node " << i;
+      EXPECT_EQ(b.bw0, bw);
+      EXPECT_EQ(b.pr0, pr);
+      if (lay.slevel == 0) {
+        for (std::int32_t i = 1; i <= n; ++i) {
+          ASSERT_EQ(b.rstart[i], b.rstart[i - 1] + b.degree[i - 1]) << "node " << i;
+        }
+        EXPECT_EQ(b.rstart[0], 1);
+      }
+      platform::CloseUnit(OPTUNI().fem_in);
     }
-    EXPECT_EQ(b.bw0, bw);
-    EXPECT_EQ(b.pr0, pr);
-    platform::CloseUnit(OPTUNI().fem_in);
+    if (words > 1) {
+      Input(Elements(elements), 0);
+      EXPECT_EQ(Build(n, words - 1, 0).istat, -1);
+      platform::CloseUnit(OPTUNI().fem_in);
+    }
     ++checked;
   }
   EXPECT_GT(checked, 20);

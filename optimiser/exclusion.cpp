@@ -108,8 +108,11 @@ std::int32_t EXCNOD(runtime::OneBased<std::int32_t> excl, runtime::OneBased<std:
     }
   }
   const runtime::OneBased<const std::int32_t> rs(rstart.data(), rstart.size());
+  // Every node above LAST has been taken out or moved down; the loop also reaches
+  // I = LAST, so that an excluded node that became the last one (or was last from
+  // the start) loses its list too.
   std::int32_t last = nnodes;
-  for (std::int32_t i = 1; i < last; ++i) {
+  for (std::int32_t i = 1; i <= last; ++i) {
     if (excl(i) == 0) continue;
     const std::int32_t v = i;
     REMNOD(degree, rs, connec, ifile, v);

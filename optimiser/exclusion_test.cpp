@@ -128,5 +128,38 @@ TEST(Excnod, Option2KeepsTheNeighbours) {
   EXPECT_EQ(l.List(2), (V{}));  // node 3 lost its only neighbour, the fixed node
 }
 
+TEST(Excnod, ExcludedNodeThatBecomesLastLosesItsListToo) {
+  // The chain 1-2-3-4-5-6 with nodes 2 and 5 fully fixed. Node 6 moves into slot 2,
+  // which makes node 5 the last node: it must be taken out as well, else the
+  // active node 4 would still name node 5, beyond the 4 active nodes.
+  Lists l({{2}, {1, 3}, {2, 4}, {3, 5}, {4, 6}, {5}}, 4);
+  V excl = {0, 2, 0, 0, 5, 0}, excl2(6, -1), perm(6, -1);
+  std::int32_t nexcl1 = 2, nexcl2 = -1;
+  ASSERT_EQ(EXCNOD(View(excl), View(excl2), View(perm), View(l.degree), View(l.rstart),
+                   View(l.connec), 0, 6, nexcl1, nexcl2, 2),
+            0);
+  EXPECT_EQ(nexcl1, 2);
+  EXPECT_EQ(V(excl.begin(), excl.begin() + 2), (V{2, 5}));
+  EXPECT_EQ(perm, (V{1, -6, 3, 4, -5, 2}));
+  // Active slots 1..4 hold the input nodes 1, 6, 3, 4: only the edge 3-4 is left.
+  EXPECT_EQ(l.List(1), (V{}));
+  EXPECT_EQ(l.List(2), (V{}));
+  EXPECT_EQ(l.List(3), (V{4}));
+  EXPECT_EQ(l.List(4), (V{3}));
+  EXPECT_EQ(l.degree[4], 0);
+}
+
+TEST(Excnod, LastNodeExcludedFromTheStart) {
+  Lists l({{2}, {1, 3}, {2, 4}, {3}}, 4);
+  V excl = {0, 0, 0, 4}, excl2(4, -1), perm(4, -1);
+  std::int32_t nexcl1 = 1, nexcl2 = -1;
+  ASSERT_EQ(EXCNOD(View(excl), View(excl2), View(perm), View(l.degree), View(l.rstart),
+                   View(l.connec), 0, 4, nexcl1, nexcl2, 2),
+            0);
+  EXPECT_EQ(perm, (V{1, 2, 3, -4}));
+  EXPECT_EQ(l.List(3), (V{2}));
+  EXPECT_EQ(l.degree[3], 0);
+}
+
 }  // namespace
 }  // namespace nivro

@@ -307,12 +307,12 @@ TEST_F(ReduceReferenceTest, EntryAboveNIsReported) {
                                             "  No renumbering performed "}));
 }
 
-// More than MAXLOC reduced-graph components end the program through SYSERR.
-TEST(ReduceDeathTest, MoreThanMaxlocComponentsStopsThroughSyserr) {
+// Runs REDUCE (bandwidth) in a child process with unit 6 on a log file, expecting the
+// stop through SYSERR; returns the log's lines.
+std::vector<std::string> ReduceStopsInChild(const Lists& lists) {
   const fs::path dir = fs::temp_directory_path() / ("rowtable_syserr_" + std::to_string(getpid()));
   fs::create_directories(dir);
   const std::string log = (dir / "NIVRO.MLG").string();
-  const Lists lists = ReadGraph(LocalCases() / "caterpillar_260x2" / "graph.txt");
   EXPECT_EXIT(
       {
         platform::CloseUnit(6);
@@ -331,13 +331,126 @@ TEST(ReduceDeathTest, MoreThanMaxlocComponentsStopsThroughSyserr) {
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   fs::remove_all(dir);
+  return lines;
+}
+
+void ExpectComponentLimitStop(const std::vector<std::string>& lines) {
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], " ERROR IN REDUCE,MORE THAN MAXLOC CONNECTED");
   EXPECT_EQ(lines[1], " COMPONENTS. LOCAL ARRAYS MUST BE INCREASED");
   EXPECT_NE(lines[2].find("SYSTEM ERROR IN ROUTINE: REDUCE"), std::string::npos) << lines[2];
 }
 
+// More than MAXLOC reduced-graph components end the program through SYSERR.
+TEST(ReduceDeathTest, MoreThanMaxlocComponentsStopsThroughSyserr) {
+  ExpectComponentLimitStop(
+      ReduceStopsInChild(ReadGraph(LocalCases() / "caterpillar_260x2" / "graph.txt")));
+}
+
+// A caterpillar: spine 1..S with two leaves on each spine node (numbered after the spine),
+// plus EXTRA leaves on the middle node. The pseudo-diameter runs from the first leaf of
+// node 1 to a leaf of node S; the spine and those two ends are fixed, every other leaf is
+// free and alone: 2S - 2 + EXTRA reduced-graph components.
+Lists Caterpillar(I32 spine, I32 extra) {
+  Lists lists(static_cast<std::size_t>(3 * spine + extra));
+  auto link = [&](I32 a, I32 b) {
+    lists[static_cast<std::size_t>(a - 1)].push_back(b);
+    lists[static_cast<std::size_t>(b - 1)].push_back(a);
+  };
+  for (I32 i = 1; i < spine; ++i) link(i, i + 1);
+  I32 leaf = spine;
+  for (I32 i = 1; i <= spine; ++i) {
+    link(i, ++leaf);
+    link(i, ++leaf);
+  }
+  for (I32 k = 0; k < extra; ++k) link(spine / 2, ++leaf);
+  return lists;
+}
+
+// Exactly MAXLOC components are combined and numbered; one more stops.
+TEST(ReduceDeathTest, ComponentLimitIsInclusive) {
+  const Lists at_limit = Caterpillar(251, 0);  // 500 components
+  std::vector<std::string> out;
+  platform::CloseUnit(6);
+  platform::SetStandardOutputForTest(&out);
+  const ReduceRun r = RunReduce(at_limit, 2);
+  platform::SetStandardOutputForTest(nullptr);
+  EXPECT_EQ(r.status, kReduceDone);
+  EXPECT_TRUE(out.empty());
+  ExpectComponentLimitStop(ReduceStopsInChild(Caterpillar(251, 1)));  // 501
+}
+
 // ---- Profile-numbering steps ---------------------------------------------------------
+
+// MINCON over X = {1, 2} and Y = {3 .. NY+2}, with rows ROW1 and ROW2 for nodes 1 and 2.
+struct MinconRun {
+  bool ok = false;
+  I32 m = 0;
+  std::vector<I32> c;
+};
+
+MinconRun RunMincon(const std::vector<I32>& row1, const std::vector<I32>& row2, I32 ny) {
+  const I32 n = ny + 2;
+  const I32 ideg = static_cast<I32>(std::max(row1.size(), row2.size()));
+  std::vector<I32> table(static_cast<std::size_t>(n) * ideg, 0), ndeg(static_cast<std::size_t>(n), 0);
+  for (I32 i = 1; i <= 2; ++i) {
+    const auto& row = i == 1 ? row1 : row2;
+    ndeg[static_cast<std::size_t>(i - 1)] = static_cast<I32>(row.size());
+    for (std::size_t j = 0; j < row.size(); ++j) table[(i - 1) + j * n] = row[j];
+  }
+  rowtable::ReduceState s;
+  s.table = rowtable::RowTable{OneBased<const I32>(table.data(), table.size()), n, ideg};
+  s.n = n;
+  std::vector<I32> y;
+  for (I32 v = 3; v <= n; ++v) y.push_back(v);
+  std::vector<I32> mark(static_cast<std::size_t>(n) + 1, 0);
+  I32 stamp = 0;
+  MinconRun r;
+  r.ok = rowtable::MINCON(s, {1, 2}, y, OneBased<const I32>(ndeg.data(), ndeg.size()), mark,
+                          stamp, r.m, r.c);
+  return r;
+}
+
+std::vector<I32> Range(I32 from, I32 count) {
+  std::vector<I32> v(static_cast<std::size_t>(count));
+  for (I32 k = 0; k < count; ++k) v[static_cast<std::size_t>(k)] = from + k;
+  return v;
+}
+
+// MINCON: the fewest distinct connections win (the first on ties, a node without any at
+// once); counting for a member stops at the best count so far, so only a member that is
+// counted past MAXLOC connections meets the limit.
+TEST_F(ReduceReferenceTest, MinconPicksTheFewestConnectionsWithinMaxloc) {
+  struct Case {
+    std::vector<I32> row1, row2;
+    I32 ny;
+    bool ok;
+    I32 m;
+    std::vector<I32> c;
+  };
+  const std::vector<Case> cases = {
+      {{5, 3}, {4, 2, 4, 4}, 4, true, 2, {4}},          // duplicates count once
+      {{6, 4}, {2, 5, 3}, 4, true, 1, {4, 6}},          // tie of two: the first; C in Y's order
+      {{3, 4}, {1}, 4, true, 2, {}},                    // none at all
+      {Range(3, kMaxloc), Range(3, 600), 600, true, 1, Range(3, kMaxloc)},  // 2 stops at 500
+      {Range(3, kMaxloc), {}, kMaxloc, true, 2, {}},    // 1 counted to MAXLOC, 2 has none
+      {Range(3, kMaxloc + 1), {3}, kMaxloc + 1, false, 0, {}},
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(k);
+    out_.clear();
+    const Case& c = cases[k];
+    const MinconRun r = RunMincon(c.row1, c.row2, c.ny);
+    EXPECT_EQ(r.ok, c.ok);
+    if (c.ok) {
+      EXPECT_EQ(r.m, c.m);
+      EXPECT_EQ(r.c, c.c);
+      EXPECT_TRUE(out_.empty());
+    } else {
+      EXPECT_EQ(out_, (std::vector<std::string>{" ERROR FORM MINCON,MAXLOC MUST BE INCREASED"}));
+    }
+  }
+}
 
 // DELETE keeps the order; an absent member is reported with the set (at most 20 entries).
 TEST_F(ReduceReferenceTest, DeleteRemovesFirstOccurrenceOrReports) {
