@@ -138,13 +138,14 @@ std::int32_t ROWREN(std::int32_t nnodes, std::int32_t n, std::int32_t& choice, s
   return kRowrenRenumbered;
 }
 
-std::int32_t forcedLevelStructureError() {
-  const char* value = std::getenv("NIVRO_FORCE_LEVEL_STRUCTURE_ERROR");
-  if (value == nullptr || *value == '\0') return 0;
-  char* end = nullptr;
-  const long code = std::strtol(value, &end, 10);
-  if (*end != '\0' || code <= 0 || code > 2147483647L) return 0;
-  return static_cast<std::int32_t>(code);
+namespace {
+std::int32_t g_forced_level_structure_error = 0;
+}  // namespace
+
+void SetForcedLevelStructureErrorForTest(std::int32_t code) {
+  g_forced_level_structure_error = code > 0 ? code : 0;
 }
+
+std::int32_t forcedLevelStructureError() { return g_forced_level_structure_error; }
 
 }  // namespace nivro

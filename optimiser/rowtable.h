@@ -100,8 +100,8 @@ std::int32_t REDUCE(runtime::OneBased<const std::int32_t> ndstk, std::int32_t nr
 
 // Test seam of the run: the ERROR code that the in-core level-structure driver is to be
 // taken as having returned, so that a test can send an ordinary model down the row-table
-// path. Read from the environment variable NIVRO_FORCE_LEVEL_STRUCTURE_ERROR; 0 (no
-// forcing) when it is unset or not a positive integer.
+// path. 0 (the default) is no forcing; only a test program sets another value.
+void SetForcedLevelStructureErrorForTest(std::int32_t code);
 std::int32_t forcedLevelStructureError();
 
 }  // namespace nivro

@@ -754,25 +754,5 @@ TEST_F(RowrenTest, DeepModelIsNotRenumbered) {
   EXPECT_EQ(pr1, -1);
 }
 
-// ---- The run's test seam -------------------------------------------------------------
-
-TEST(ForcedLevelStructureErrorTest, ReadsAPositiveCodeFromTheEnvironment) {
-  const char* name = "NIVRO_FORCE_LEVEL_STRUCTURE_ERROR";
-  struct Case {
-    const char* value;
-    I32 code;
-  };
-  for (const Case c : {Case{nullptr, 0}, Case{"", 0}, Case{"101", 101}, Case{"0", 0},
-                       Case{"-3", 0}, Case{"12x", 0}, Case{"99999999999", 0}}) {
-    if (c.value) {
-      setenv(name, c.value, 1);
-    } else {
-      unsetenv(name);
-    }
-    EXPECT_EQ(forcedLevelStructureError(), c.code) << (c.value ? c.value : "(unset)");
-  }
-  unsetenv(name);
-}
-
 }  // namespace
 }  // namespace nivro

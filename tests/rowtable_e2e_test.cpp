@@ -49,9 +49,11 @@ class RowTableRunTest : public ::testing::Test {
   // empty, is the ERROR the level-structure driver is taken to return. Returns the exit
   // code (-1 when the process did not exit normally).
   int Run(const std::string& command, const std::string& forced_error) {
-    std::string cmd = "cd '" + dir_.string() + "' && env -u NIVRO_FORCE_LEVEL_STRUCTURE_ERROR ";
-    if (!forced_error.empty()) cmd += "NIVRO_FORCE_LEVEL_STRUCTURE_ERROR=" + forced_error + " ";
-    cmd += "'" NIVRO_BINARY "' /INTERFACE=LINE /COMMAND-FILE=" + command +
+    // The forcing program is nivro with the code as its first word (tests/forced_main.cpp).
+    std::string cmd = "cd '" + dir_.string() + "' && ";
+    cmd += forced_error.empty() ? std::string("'" NIVRO_BINARY "'")
+                                : "'" NIVRO_FORCED_BINARY "' " + forced_error;
+    cmd += " /INTERFACE=LINE /COMMAND-FILE=" + command +
            " /FORCED-EXIT < /dev/null > stdout.txt 2> stderr.txt";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
