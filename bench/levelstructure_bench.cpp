@@ -1,14 +1,17 @@
 // Speed of the level-structure renumbering in core on structured meshes of 10^4 to
-// 2x10^5 nodes: 3-node triangles (6 neighbours a node), 4-node quadrilaterals (8) and
-// 8-node bricks (26). From a corner the triangle grid's last level is the far corner;
-// the quadrilateral and brick grids end in a wide last level, and the pseudo-diameter
-// search roots one width-limited structure at each of its nodes.
+// 2x10^5 nodes: 3-node triangles (6 neighbours a node), 4-node quadrilaterals (8),
+// 8-node bricks (26) and plates of bricks four nodes thick. From a corner the triangle
+// grid's last level is the far corner; the other grids end in a wide last level, and
+// the pseudo-diameter search roots one width-limited structure at each of its nodes.
+// BM_Search times that search alone, one root at a time, in batches taken in the
+// search's order, and in batches of close roots, so the three compare within one run.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "optimiser/levelstructure.h"
+#include "optimiser/levelstructure_internal.h"
 
 namespace {
 
@@ -97,6 +100,55 @@ void BM_Brick(benchmark::State& state) {
 BENCHMARK(BM_Brick)
     ->ArgsProduct({{22, 46, 58}, {0, 1}})
     ->ArgNames({"side", "optpro"})
+    ->Unit(benchmark::kMillisecond);
+
+// Plates of 100x100x4 and 224x224x4 nodes.
+void BM_Plate(benchmark::State& state) {
+  const auto side = static_cast<std::int32_t>(state.range(0));
+  static Mesh m;
+  if (m.n != side * side * 4) m = grid(side, side, 4);
+  renumber(state, m, static_cast<std::int32_t>(state.range(1)));
+}
+BENCHMARK(BM_Plate)
+    ->ArgsProduct({{100, 224}, {0}})
+    ->ArgNames({"side", "optpro"})
+    ->Unit(benchmark::kMillisecond);
+
+// The pseudo-diameter search of the whole mesh from its corner node 1 (the start node
+// the driver picks): mode 0 one root at a time, 1 batches in the search's order, 2
+// batches of close roots (what GPSDIA does).
+void BM_Search(benchmark::State& state) {
+  const auto side = static_cast<std::int32_t>(state.range(0));
+  const bool brick = state.range(1) != 0;
+  const auto mode = static_cast<int>(state.range(2));
+  static Mesh m;
+  const std::int32_t n = brick ? side * side * side : side * side;
+  if (m.n != n) m = brick ? grid(side, side, side) : grid(side, side, 1);
+  const std::int32_t availb = 2 * m.n + 1;
+  std::vector<std::int32_t> degree = m.degree, connec = m.connec, work(3 * availb);
+  nivro::Graph g;
+  g.n = m.n;
+  g.degree = OneBased<std::int32_t>(degree.data(), degree.size());
+  g.rstart = OneBased<const std::int32_t>(m.rstart.data(), m.rstart.size());
+  g.connec = OneBased<std::int32_t>(connec.data(), connec.size());
+  nivro::Diameter d;
+  nivro::Status st;
+  bool ok = true;
+  for (auto _ : state) {
+    ok = nivro::diameterSearch(g, OneBased<std::int32_t>(work.data(), work.size()), 1, availb, 1,
+                               m.n, d, st, mode == 0 ? 0 : 4, nivro::LevelSizeBatch::kLanes,
+                               mode == 2);
+    benchmark::DoNotOptimize(work.data());
+  }
+  if (!ok) state.SkipWithError("search failed");
+  state.counters["nodes"] = m.n;
+  state.counters["depth"] = d.depth;
+  state.counters["width"] = d.wb;
+}
+BENCHMARK(BM_Search)
+    ->ArgsProduct({{316}, {0}, {0, 1, 2}})
+    ->ArgsProduct({{34}, {1}, {0, 1, 2}})
+    ->ArgNames({"side", "brick", "mode"})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

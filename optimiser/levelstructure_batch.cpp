@@ -1,11 +1,16 @@
-// Up to LevelSizeBatch::kLanes width-limited level structures grown at once, one bit per root in each
-// node's masks, so that the pseudo-diameter search can judge its candidate end nodes
-// without building each structure alone.
+// Up to LevelSizeBatch::kLanes width-limited level structures grown at once, one bit
+// per root in each node's masks, so that the pseudo-diameter search can judge its
+// candidate end nodes without building each structure alone.
 //
 // A structure's levels do not depend on the order inside a level, so only their sizes
-// are kept: per root the levels that are wider than all before them ("records"), the
-// number of nodes listed, and that number when the depth check of GPSSLS would fail.
-// From these OUTCOME replays GPSSLS's checks in its own order for any smaller limit.
+// matter, and of those only a few figures: the largest level, the largest among the
+// first MXDPTH+1 levels (and the nodes listed by then) for the depth check, the depth
+// and the number of nodes listed. From these OUTCOME replays GPSSLS's checks in its own
+// order for any limit up to the one the root ran with.
+//
+// A node is expanded once per level at which some root of the batch reaches it, so a
+// batch costs about (distinct distances from its roots) x (entries): roots that lie
+// close together (GROUP) make that a small multiple of one breadth-first search.
 #include <bit>
 
 #include "optimiser/levelstructure_internal.h"
@@ -42,70 +47,160 @@ inline bool isZero(const std::uint64_t* m) {
 
 LevelSizeBatch::LevelSizeBatch(std::int32_t n)
     : n_(n),
-      listed_((static_cast<std::size_t>(n) + 1) * kW, 0),
+      marks_(static_cast<std::size_t>(n) + 1),
       front_((static_cast<std::size_t>(n) + 1) * kW, 0),
-      next_((static_cast<std::size_t>(n) + 1) * kW, 0) {
-  frontier_.reserve(static_cast<std::size_t>(n));
+      frontBits_(static_cast<std::size_t>(n) / 64 + 1, 0),
+      slotOf_(static_cast<std::size_t>(n) + 1, 0) {
   touched_.reserve(static_cast<std::size_t>(n));
   seen_.reserve(static_cast<std::size_t>(n));
+}
+
+void LevelSizeBatch::start(std::int32_t slots, std::int32_t active, std::int32_t mxdpth) {
+  summaries_.assign(static_cast<std::size_t>(slots), Summary{});
+  active_ = active;
+  // GPSSLS fails when it opens the first level deeper than MXDPTH.
+  errLevel_ = std::max(1, mxdpth + 1);
+}
+
+void LevelSizeBatch::group(const Graph& g, const std::int32_t* nodes, std::int32_t count,
+                           int lanes, std::int32_t reach, std::int32_t* order) {
+  // SLOTOF(x) = slot + 1 while root x is not yet taken, else 0.
+  for (std::int32_t q = 0; q < count; ++q) slotOf_[static_cast<std::size_t>(nodes[q])] = q + 1;
+  const std::int32_t* connec = g.connec.data();
+  const std::int32_t* degree = g.degree.data();
+  const std::int32_t* rstart = g.rstart.data();
+  if (reach <= 0) {
+    // Close roots lie about GAP slots apart: the median over the roots of the largest
+    // slot distance to a neighbouring root (1 along a line numbered in order, a row's
+    // length on a face numbered row by row). A batch of close roots spans about
+    // sqrt(LANES) such gaps; a few batches ahead at least.
+    std::vector<std::int32_t>& gaps = touched_;  // free between runs
+    for (std::int32_t q = 0; q < count; ++q) {
+      const std::int32_t u = nodes[q];
+      const std::int32_t* list = connec + (rstart[u - 1] - 1);
+      std::int32_t gap = 0;
+      for (std::int32_t k = 0, len = std::abs(degree[u - 1]); k < len; ++k) {
+        const std::int32_t s = slotOf_[static_cast<std::size_t>(list[k])];
+        if (s != 0) gap = std::max(gap, std::abs(s - 1 - q));
+      }
+      if (gap != 0) gaps.push_back(gap);
+    }
+    std::int64_t gap = 1;
+    if (!gaps.empty()) {
+      std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+      gap = gaps[gaps.size() / 2];
+    }
+    gaps.clear();
+    std::int64_t side = 1;
+    while (side * side < lanes) ++side;
+    reach = static_cast<std::int32_t>(
+        std::min<std::int64_t>(count, std::max<std::int64_t>(4LL * lanes, 2 * side * gap)));
+  }
+  std::int32_t taken = 0, seed = 0;
+  while (taken < count) {
+    const std::int32_t end = std::min<std::int32_t>(count, taken + lanes);
+    // ORDER(head..taken) is the queue of the breadth-first growth from SEED; it takes
+    // the roots of slots below FAR only.
+    std::int64_t far = 0;
+    for (std::int32_t head = taken; taken < end;) {
+      if (head == taken) {
+        while (slotOf_[static_cast<std::size_t>(nodes[seed])] == 0) ++seed;
+        slotOf_[static_cast<std::size_t>(nodes[seed])] = 0;
+        order[taken++] = seed;
+        far = static_cast<std::int64_t>(seed) + std::max(reach, 1);
+        continue;
+      }
+      const std::int32_t u = nodes[order[head++]];
+      const std::int32_t* list = connec + (rstart[u - 1] - 1);
+      const std::int32_t len = std::abs(degree[u - 1]);
+      for (std::int32_t k = 0; k < len && taken < end; ++k) {
+        std::int32_t& s = slotOf_[static_cast<std::size_t>(list[k])];
+        if (s == 0 || s - 1 >= far) continue;
+        order[taken++] = s - 1;
+        s = 0;
+      }
+    }
+  }
+}
+
+void LevelSizeBatch::stop(int lane, State why) {
+  state_[lane] = why;
+  alive_[lane / 64] &= ~(std::uint64_t{1} << (lane % 64));
 }
 
 // Level LEVEL of every running lane is complete with SIZES[lane] nodes: the checks
 // that decide whether the lane is followed further.
 void LevelSizeBatch::closeLevel(std::int32_t level, const std::int64_t* sizes) {
+  int done[kLanes];  // lanes complete with ACTIVE nodes at this level
+  int ndone = 0;
   for (int i = 0; i < lanes_; ++i) {
-    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-    std::uint64_t& alive = alive_[i / 64];
-    if ((alive & bit) == 0) continue;
+    if ((alive_[i / 64] & (std::uint64_t{1} << (i % 64))) == 0) continue;
     const std::int64_t s = sizes[i];
     if (s == 0) {
-      state_[i] = State::kComplete;
       depth_[i] = level - 1;
-      alive &= ~bit;
+      stop(i, State::kComplete);
+      if (count_[i] == active_) done[ndone++] = i;
       continue;
     }
     count_[i] += s;
-    if (records_[i].empty() || s > records_[i].back().size)
-      records_[i].push_back({level, static_cast<std::int32_t>(s)});
-    if (level == errLevel_) countAtErr_[i] = count_[i];
-    if (count_[i] > active_) {
-      state_[i] = State::kTooMany;
-      alive &= ~bit;
-    } else if (s >= limit_) {
-      state_[i] = State::kStopped;
-      alive &= ~bit;
+    width_[i] = std::max<std::int64_t>(width_[i], s);
+    if (level == errLevel_) {
+      widthAtErr_[i] = width_[i];
+      countAtErr_[i] = count_[i];
+    }
+    if (count_[i] > active_)
+      stop(i, State::kTooMany);
+    else if (s >= limit_[i])
+      stop(i, State::kStopped);
+  }
+  // When the search judges a root in a later slot, its limit is at most this width.
+  for (int k = 0; k < ndone; ++k) {
+    const int j = done[k];
+    const std::int32_t w = static_cast<std::int32_t>(width_[j]);
+    for (int i = 0; i < lanes_; ++i) {
+      if (state_[i] != State::kRunning || slot_[i] <= slot_[j] || limit_[i] <= w) continue;
+      limit_[i] = w;
+      if (width_[i] >= w) stop(i, State::kStopped);
     }
   }
 }
 
-void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, int lanes,
-                         std::int32_t limit, std::int32_t active, std::int32_t mxdpth) {
+void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::int32_t* slots,
+                         const std::int32_t* limits, int lanes) {
   lanes_ = lanes;
-  limit_ = limit;
-  active_ = active;
-  // GPSSLS fails when it opens the first level deeper than MXDPTH.
-  errLevel_ = std::max(1, mxdpth + 1);
   for (int w = 0; w < kW; ++w) alive_[w] = 0;
   std::int64_t sizes[kLanes];
-  std::uint64_t* const listed = listed_.data();
+  Marks* const marks = marks_.data();
   std::uint64_t* const front = front_.data();
-  std::uint64_t* const next = next_.data();
+  // The nodes in the last level of some lane, as bits FRONTBITS(lo..hi) by node
+  // number: expanded in that order, their lists are read in the order they are stored.
+  std::uint64_t* const bits = frontBits_.data();
+  std::size_t lo = frontBits_.size(), hi = 0;
+  auto addFront = [&](std::int32_t j) {
+    const std::size_t at = static_cast<std::size_t>(j) / 64;
+    bits[at] |= std::uint64_t{1} << (j % 64);
+    lo = std::min(lo, at);
+    hi = std::max(hi, at);
+  };
   for (int i = 0; i < lanes; ++i) {
     state_[i] = State::kRunning;
+    slot_[i] = slots[i];
+    limit_[i] = limits[i];
     depth_[i] = 0;
+    width_[i] = 0;
+    widthAtErr_[i] = -1;
     count_[i] = 0;
     countAtErr_[i] = 0;
-    records_[i].clear();
     sizes[i] = 1;
     const std::uint64_t bit = std::uint64_t{1} << (i % 64);
     alive_[i / 64] |= bit;
-    const std::size_t r = static_cast<std::size_t>(roots[i]) * kW;
-    if (isZero(listed + r)) {
+    Marks& mr = marks[roots[i]];
+    if (isZero(mr.listed)) {
       seen_.push_back(roots[i]);
-      frontier_.push_back(roots[i]);
+      addFront(roots[i]);
     }
-    listed[r + i / 64] |= bit;
-    front[r + i / 64] |= bit;
+    mr.listed[i / 64] |= bit;
+    front[static_cast<std::size_t>(roots[i]) * kW + i / 64] |= bit;
   }
   closeLevel(1, sizes);
 
@@ -118,42 +213,50 @@ void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, int lanes,
     // neighbours; the neighbours not yet listed in a lane form that lane's next level.
     std::uint64_t alive[kW];
     for (int w = 0; w < kW; ++w) alive[w] = alive_[w];
-    for (const std::int32_t u : frontier_) {
-      std::uint64_t f[kW];
-      std::uint64_t* fu = front + static_cast<std::size_t>(u) * kW;
-      for (int w = 0; w < kW; ++w) {
-        f[w] = fu[w] & alive[w];
-        fu[w] = 0;
-      }
-      if (isZero(f)) continue;
-      const std::int32_t* list = connec + (rstart[u - 1] - 1);
-      const std::int32_t len = std::abs(degree[u - 1]);
-      for (std::int32_t k = 0; k < len; ++k) {
-        const std::int32_t j = list[k];
-        if (degree[j - 1] <= 0) continue;
-        std::uint64_t* nj = next + static_cast<std::size_t>(j) * kW;
-        if (isZero(nj)) touched_.push_back(j);
-        for (int w = 0; w < kW; ++w) nj[w] |= f[w];
+    const std::size_t from = lo, to = hi;
+    lo = frontBits_.size();
+    hi = 0;
+    for (std::size_t at = from; at <= to; ++at) {
+      std::uint64_t word = bits[at];
+      bits[at] = 0;
+      for (; word != 0; word &= word - 1) {
+        const std::size_t u = 64 * at + static_cast<std::size_t>(std::countr_zero(word));
+        std::uint64_t f[kW];
+        std::uint64_t* fu = front + u * kW;
+        for (int w = 0; w < kW; ++w) {
+          f[w] = fu[w] & alive[w];
+          fu[w] = 0;
+        }
+        if (isZero(f)) continue;
+        const std::int32_t* list = connec + (rstart[u - 1] - 1);
+        const std::int32_t len = std::abs(degree[u - 1]);
+        for (std::int32_t k = 0; k < len; ++k) {
+          const std::int32_t j = list[k];
+          Marks& mj = marks[j];
+          std::uint64_t add[kW], any = 0;
+          for (int w = 0; w < kW; ++w) {
+            add[w] = f[w] & ~mj.listed[w];
+            any |= add[w];
+          }
+          // Listed already in every lane that reaches it now, or marked.
+          if (any == 0 || degree[j - 1] <= 0) continue;
+          if (isZero(mj.next)) touched_.push_back(j);
+          for (int w = 0; w < kW; ++w) mj.next[w] |= add[w];
+        }
       }
     }
-    frontier_.clear();
     int top = 0;
     for (const std::int32_t j : touched_) {
-      const std::size_t at = static_cast<std::size_t>(j) * kW;
-      std::uint64_t m[kW];
-      const bool fresh = isZero(listed + at);
+      Marks& mj = marks[j];
+      std::uint64_t* const fj = front + static_cast<std::size_t>(j) * kW;
+      if (isZero(mj.listed)) seen_.push_back(j);
       for (int w = 0; w < kW; ++w) {
-        m[w] = next[at + w] & ~listed[at + w];
-        next[at + w] = 0;
+        fj[w] = mj.next[w];
+        mj.listed[w] |= mj.next[w];
+        mj.next[w] = 0;
       }
-      if (isZero(m)) continue;
-      if (fresh) seen_.push_back(j);
-      for (int w = 0; w < kW; ++w) {
-        listed[at + w] |= m[w];
-        front[at + w] = m[w];
-      }
-      frontier_.push_back(j);
-      countAdd(planes, top, m);
+      addFront(j);
+      countAdd(planes, top, fj);
     }
     touched_.clear();
     for (int i = 0; i < lanes; ++i) sizes[i] = 0;
@@ -167,45 +270,62 @@ void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, int lanes,
     closeLevel(level, sizes);
   }
   // Leave the scratch clean for the next run.
-  for (const std::int32_t u : frontier_)
-    for (int w = 0; w < kW; ++w) front[static_cast<std::size_t>(u) * kW + w] = 0;
-  frontier_.clear();
+  for (std::size_t at = lo; at <= hi; ++at) {
+    for (std::uint64_t word = bits[at]; word != 0; word &= word - 1) {
+      const std::size_t u = 64 * at + static_cast<std::size_t>(std::countr_zero(word));
+      for (int w = 0; w < kW; ++w) front[u * kW + w] = 0;
+    }
+    bits[at] = 0;
+  }
   for (const std::int32_t u : seen_)
-    for (int w = 0; w < kW; ++w) listed[static_cast<std::size_t>(u) * kW + w] = 0;
+    for (int w = 0; w < kW; ++w) marks[u].listed[w] = 0;
   seen_.clear();
+  // Keep each lane's summary in its slot.
+  for (int i = 0; i < lanes; ++i) {
+    Summary& s = summaries_[static_cast<std::size_t>(slot_[i])];
+    s.state = state_[i];
+    s.depth = depth_[i];
+    s.limit = limit_[i];
+    s.width = static_cast<std::int32_t>(width_[i]);
+    s.widthAtErr = static_cast<std::int32_t>(widthAtErr_[i]);
+    s.count = count_[i];
+    s.countAtErr = countAtErr_[i];
+  }
 }
 
-LevelSizeBatch::Outcome LevelSizeBatch::outcome(int lane, std::int32_t limit) const {
+std::int32_t LevelSizeBatch::completeWidth(std::int32_t slot) const {
+  const Summary& s = summaries_[static_cast<std::size_t>(slot)];
+  return s.state == State::kComplete && s.count == active_ ? s.width : 0;
+}
+
+LevelSizeBatch::Outcome LevelSizeBatch::outcome(std::int32_t slot, std::int32_t limit) const {
   Outcome r;
-  if (state_[lane] == State::kTooMany || state_[lane] == State::kRunning) return r;
+  const Summary& s = summaries_[static_cast<std::size_t>(slot)];
+  // A limit above the one the root ran with is left to GPSSLS (the search never asks).
+  if (s.state != State::kComplete && s.state != State::kStopped) return r;
+  if (limit > s.limit) return r;
   // GPSSLS opens levels 1, 2, ...; opening level k it abandons when the widest level
-  // so far reaches the limit, else fails when k passes MXDPTH.
-  std::int32_t abandonAt = 0;
-  for (const Record& rec : records_[lane])
-    if (rec.size >= limit) {
-      abandonAt = rec.level;
-      break;
-    }
-  if (abandonAt == 0 && state_[lane] != State::kComplete) return r;  // cannot tell
-  const std::int32_t opened = abandonAt != 0 ? abandonAt - 1 : depth_[lane];
-  if (errLevel_ <= opened) {
+  // so far reaches the limit, else fails when k passes MXDPTH. It fails, then, when it
+  // has a level MXDPTH+1 and the levels up to that one stay below the limit.
+  if (s.widthAtErr >= 0 && s.widthAtErr < limit) {
     r.kind = Kind::kError111;
-    r.space = structureEstimate(active_, countAtErr_[lane], errLevel_);
+    r.space = structureEstimate(active_, s.countAtErr, errLevel_);
     return r;
   }
-  if (abandonAt != 0) {
+  // A stopped root has a level of at least its own limit, so it is abandoned too.
+  if (s.width >= limit) {
     r.kind = Kind::kAbandoned;
     r.depth = 0;
     r.width = n_ + 1;
     return r;
   }
-  if (count_[lane] != active_) {
+  if (s.count != active_) {
     r.kind = Kind::kError13;
     return r;
   }
   r.kind = Kind::kComplete;
-  r.depth = depth_[lane];
-  r.width = records_[lane].back().size;
+  r.depth = s.depth;
+  r.width = s.width;
   return r;
 }
 

@@ -8,6 +8,7 @@
 #include "optimiser/levelstructure_internal.h"
 
 #include <memory>
+#include <vector>
 
 namespace nivro {
 
@@ -140,14 +141,22 @@ bool GPSDIA(Graph& g, OneBased<std::int32_t> work, std::int32_t num, std::int32_
 }
 
 // The search itself. A candidate's fate (abandoned, deeper, narrower) depends only on
-// its level sizes, so in core the roots of a pass are judged LevelSizeBatch::kLanes at a
-// time, in their order and with the limit each would have had. A structure is built in
-// its column with GPSSLS only when its content is needed: for a root that restarts the
-// pass at once, for the best one when the pass ends, so every column the later stages
-// read holds what the one-by-one search leaves there.
+// its level sizes, so in core the roots of a pass are evaluated together: a window of
+// the next roots in the search's order is grouped into batches of roots that lie close
+// together, evaluated batch by batch with a limit no smaller than the one each root
+// will have (the best width so far, lowered by every complete root in an earlier slot),
+// and after each batch the roots are judged in their order as far as their summaries
+// reach; a deeper root ends the window at once. A structure is built in its column
+// with GPSSLS only when its content is needed: for a root that restarts the pass, for
+// the best one when the pass ends, so every column the later stages read holds what
+// the one-by-one search leaves there.
 bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
                     std::int32_t availb, std::int32_t stnode, std::int32_t nleft,
-                    Diameter& d, Status& st, std::int32_t minBatch) {
+                    Diameter& d, Status& st, std::int32_t minBatch, int lanes, bool grouped) {
+  // Batches per window: enough roots to group well, few enough to keep the summaries
+  // small.
+  constexpr std::int32_t kWindowBatches = 64;
+  lanes = std::clamp(lanes, 1, LevelSizeBatch::kLanes);
   auto column = [&](std::int32_t c) { return work.sub(num + (c - 1) * availb, availb); };
   std::int32_t fcol = 1, ccol = 2, bcol = 3;
   std::int32_t fdepth = 0, fwidth = 0;
@@ -155,6 +164,7 @@ bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
   const std::int32_t mxdpth = availb - d.active - 1;
   const OneBased<const std::int32_t> key(g.degree.data(), g.degree.size());
   std::unique_ptr<LevelSizeBatch> batch;  // allocated at its first use
+  std::vector<std::int32_t> order, bound, roots, slots, limits;
   std::int32_t s1 = stnode, s2 = 0, bw = 0;
   for (bool deeper = true; deeper;) {
     deeper = false;
@@ -195,6 +205,12 @@ bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
       }
       return true;
     };
+    // Judges root X with GPSSLS alone.
+    auto alone = [&](std::int32_t x) {
+      std::int32_t cdepth = 0, cwidth = 0;
+      if (!GPSSLS(g, column(ccol), x, d.active, mxdpth, bw, cdepth, cwidth, st)) return false;
+      return judge(x, cdepth, cwidth, true);
+    };
     for (std::int32_t p = first; p <= d.active && !deeper;) {
       const std::int32_t left = d.active - p + 1;
       // The first root of a pass has no limit yet: alone it gives one to the others
@@ -203,36 +219,61 @@ bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
                             left >= minBatch &&
                             static_cast<std::int64_t>(left) * d.active >= g.n;
       if (!together) {
-        const std::int32_t x = fwd(p++);
-        std::int32_t cdepth = 0, cwidth = 0;
-        if (!GPSSLS(g, column(ccol), x, d.active, mxdpth, bw, cdepth, cwidth, st)) return false;
-        if (!judge(x, cdepth, cwidth, true)) return false;
+        if (!alone(fwd(p++))) return false;
         continue;
       }
-      if (!batch) batch = std::make_unique<LevelSizeBatch>(g.n);
-      const int lanes = static_cast<int>(std::min<std::int32_t>(left, LevelSizeBatch::kLanes));
-      batch->run(g, &fwd(p), lanes, bw, d.active, mxdpth);
-      for (int i = 0; i < lanes && !deeper; ++i) {
-        const std::int32_t x = fwd(p + i);
-        const LevelSizeBatch::Outcome r = batch->outcome(i, bw);
-        std::int32_t cdepth = r.depth, cwidth = r.width;
-        bool built = false;
-        switch (r.kind) {
-          case LevelSizeBatch::Kind::kError111:
-            return st.fail(111, r.space);
-          case LevelSizeBatch::Kind::kError13:
-            return st.fail(13, -1);
-          case LevelSizeBatch::Kind::kScalar:
-            if (!GPSSLS(g, column(ccol), x, d.active, mxdpth, bw, cdepth, cwidth, st))
-              return false;
-            built = true;
-            break;
-          default:
-            break;
-        }
-        if (!judge(x, cdepth, cwidth, built)) return false;
+      if (!batch) {
+        batch = std::make_unique<LevelSizeBatch>(g.n);
+        roots.resize(static_cast<std::size_t>(lanes));
+        slots.resize(static_cast<std::size_t>(lanes));
+        limits.resize(static_cast<std::size_t>(lanes));
       }
-      p += lanes;
+      // The window: roots FWD(W0 .. W0+WIN-1), root FWD(W0+s) in slot s.
+      const std::int32_t w0 = p;
+      const std::int32_t win = std::min(left, kWindowBatches * lanes);
+      batch->start(win, d.active, mxdpth);
+      order.resize(static_cast<std::size_t>(win));
+      bound.resize(static_cast<std::size_t>(win));
+      if (grouped) {
+        batch->group(g, &fwd(w0), win, lanes, 0, order.data());
+      } else {
+        for (std::int32_t s = 0; s < win; ++s) order[s] = s;
+      }
+      for (std::int32_t b = 0; b < win && !deeper; b += lanes) {
+        // The limit each root of the window will have is at most BOUND: the best width
+        // now, lowered by the complete roots evaluated but not yet judged before it.
+        std::int32_t lim = bw;
+        for (std::int32_t s = p - w0; s < win; ++s) {
+          bound[s] = lim;
+          if (batch->evaluated(s)) {
+            const std::int32_t w = batch->completeWidth(s);
+            if (w > 0) lim = std::min(lim, w);
+          }
+        }
+        const int k = static_cast<int>(std::min<std::int32_t>(lanes, win - b));
+        for (int i = 0; i < k; ++i) {
+          slots[i] = order[b + i];
+          roots[i] = fwd(w0 + slots[i]);
+          limits[i] = bound[slots[i]];
+        }
+        batch->run(g, roots.data(), slots.data(), limits.data(), k);
+        for (; p < w0 + win && !deeper && batch->evaluated(p - w0); ++p) {
+          const std::int32_t x = fwd(p);
+          const LevelSizeBatch::Outcome r = batch->outcome(p - w0, bw);
+          switch (r.kind) {
+            case LevelSizeBatch::Kind::kError111:
+              return st.fail(111, r.space);
+            case LevelSizeBatch::Kind::kError13:
+              return st.fail(13, -1);
+            case LevelSizeBatch::Kind::kScalar:
+              if (!alone(x)) return false;
+              break;
+            default:
+              if (!judge(x, r.depth, r.width, false)) return false;
+              break;
+          }
+        }
+      }
     }
     if (!deeper && pending != 0) {
       // The pass is over: give the best column the structure of the best root.

@@ -205,15 +205,25 @@ bool GPSFPR(Graph& g, OneBased<std::int32_t> work, OneBased<std::int32_t> permut
 // ---- Many width-limited structures at once ----
 
 // Level sizes of up to kLanes breadth-first structures over the unmarked nodes, grown
-// together: every node carries one bit per structure (root) for "listed" and for "in
-// the level just completed". How GPSSLS ends for a root depends only on the sizes of
-// its levels, so OUTCOME gives its result (or its error) for any limit up to the one
-// the batch ran with. In core only (the lists are read from CONNEC in place). Its
-// scratch memory (3 masks of kWords words and 3 node numbers per node, 108 bytes) is
-// allocated once, by the constructor.
+// together: every node carries one bit per structure (root) for "listed", "in the
+// level just completed" and "reached by the level being listed". How GPSSLS ends for a
+// root depends only on the sizes of its levels, so a summary of them kept per root
+// (widest level, widest of the first MXDPTH+1 levels, nodes listed, depth) gives its
+// result (or its error) for any limit up to the one it ran with. In core only (the
+// lists are read from CONNEC in place).
+//
+// The roots of a window of a pass (up to the slots given to START) are evaluated batch
+// by batch in any order; each root keeps its summary in its slot, and slots stand for
+// the order in which the search judges the roots. A root that completes with width W
+// lowers the limit of every root in a later slot to W: by the time the search judges a
+// later root its limit is W or less (or the search has ended).
+//
+// Scratch memory, allocated once by the constructor: 3 masks of kWords words, one bit
+// and 3 node numbers per node (36 bytes with one word); a summary of 40 bytes per slot
+// of a window.
 class LevelSizeBatch {
  public:
-  static constexpr int kWords = 4;  // 64-bit words per mask
+  static constexpr int kWords = 1;  // 64-bit words per mask
   static constexpr int kLanes = 64 * kWords;
 
   enum class Kind {
@@ -230,40 +240,74 @@ class LevelSizeBatch {
   };
 
   explicit LevelSizeBatch(std::int32_t n);
-  // Grows the structures from ROOTS[0..LANES) together. A root stops being followed
-  // once a level of it holds LIMIT nodes or more, or it has listed more than ACTIVE.
-  void run(const Graph& g, const std::int32_t* roots, int lanes, std::int32_t limit,
-           std::int32_t active, std::int32_t mxdpth);
-  // What GPSSLS gives for root LANE with limit L (L <= the limit of the run).
-  Outcome outcome(int lane, std::int32_t limit) const;
+  // Forgets every summary and makes room for SLOTS roots, with ACTIVE and MXDPTH of
+  // the pass.
+  void start(std::int32_t slots, std::int32_t active, std::int32_t mxdpth);
+  // Orders the roots NODES[0..count) of a window for evaluation: ORDER receives the
+  // slots 0..count-1 so that each run of LANES of them is one batch. A batch starts at
+  // the earliest slot not yet taken and grows breadth first over the adjacency among
+  // the window's roots less than REACH slots after that seed (next earliest slot when
+  // that runs dry), so that its roots lie close together and their structures reach
+  // most nodes at nearly the same level, while roots far ahead in the search's order
+  // wait for the tighter limits the earlier ones give them. REACH <= 0: a reach that
+  // spans a batch of close roots, from how far apart neighbouring roots' slots lie.
+  void group(const Graph& g, const std::int32_t* nodes, std::int32_t count, int lanes,
+             std::int32_t reach, std::int32_t* order);
+  // Grows the structures from ROOTS[0..LANES) together; root i has slot SLOTS[i] and
+  // starts with limit LIMITS[i]. A root stops being followed once a level of it holds
+  // its limit or more, or it has listed more than ACTIVE.
+  void run(const Graph& g, const std::int32_t* roots, const std::int32_t* slots,
+           const std::int32_t* limits, int lanes);
+  // The summary of SLOT is there.
+  bool evaluated(std::int32_t slot) const { return summaries_[slot].state != State::kNone; }
+  // The width of the root in SLOT if its structure was complete with ACTIVE nodes,
+  // else 0.
+  std::int32_t completeWidth(std::int32_t slot) const;
+  // What GPSSLS gives for the root in SLOT with limit L (L <= the limit it ran with).
+  Outcome outcome(std::int32_t slot, std::int32_t limit) const;
 
  private:
-  struct Record {
-    std::int32_t level, size;  // a level wider than every level before it
+  enum class State : std::uint8_t { kNone, kRunning, kComplete, kStopped, kTooMany };
+  struct Summary {
+    State state = State::kNone;
+    std::int32_t depth = 0, limit = 0;
+    std::int32_t width = 0;        // largest level listed
+    std::int32_t widthAtErr = -1;  // largest of levels 1..errLevel_, -1: no such level
+    std::int64_t count = 0;        // nodes listed
+    std::int64_t countAtErr = 0;   // nodes listed when level errLevel_ was complete
   };
-  enum class State { kRunning, kComplete, kStopped, kTooMany };
+  // Per node: the lanes it is listed in, and the lanes that reach it in the level
+  // being listed (side by side: the expansion reads both).
+  struct alignas(16 * kWords) Marks {
+    std::uint64_t listed[kWords] = {}, next[kWords] = {};
+  };
   void closeLevel(std::int32_t level, const std::int64_t* sizes);
+  void stop(int lane, State why);
 
   std::int32_t n_ = 0;
-  std::vector<std::uint64_t> listed_, front_, next_;
-  std::vector<std::int32_t> frontier_, touched_, seen_;
+  std::vector<Marks> marks_;
+  std::vector<std::uint64_t> front_;      // per node: the lanes whose last level holds it
+  std::vector<std::uint64_t> frontBits_;  // one bit per node: in the last level of a lane
+  std::vector<std::int32_t> touched_, seen_, slotOf_;
+  std::vector<Summary> summaries_;
   std::uint64_t alive_[kWords] = {};
   int lanes_ = 0;
-  std::int32_t limit_ = 0, active_ = 0, errLevel_ = 0;
+  std::int32_t active_ = 0, errLevel_ = 0;
+  // The lanes of the current run.
   State state_[kLanes] = {};
-  std::int32_t depth_[kLanes] = {};
-  std::int64_t count_[kLanes] = {};     // nodes listed so far
-  std::int64_t countAtErr_[kLanes] = {};  // nodes listed when level errLevel_ was complete
-  std::vector<Record> records_[kLanes];
+  std::int32_t slot_[kLanes] = {}, limit_[kLanes] = {}, depth_[kLanes] = {};
+  std::int64_t width_[kLanes] = {}, widthAtErr_[kLanes] = {};
+  std::int64_t count_[kLanes] = {}, countAtErr_[kLanes] = {};
 };
 
-// GPSDIA with a choice of evaluation: roots of the same pass are evaluated together
-// (LevelSizeBatch) when at least MINBATCH of them remain, in core, except the first
-// root of a pass unless MINBATCH is 1; MINBATCH <= 0 evaluates every root with GPSSLS
-// alone. Both give the same results, columns and
-// errors.
+// GPSDIA with a choice of evaluation. In core, when at least MINBATCH roots of a pass
+// remain (and the first root of a pass is behind, unless MINBATCH is 1), windows of the
+// roots are evaluated together (LevelSizeBatch) in batches of LANES (1..kLanes), grouped
+// by closeness when GROUPED, else in the order of the search; MINBATCH <= 0 evaluates
+// every root with GPSSLS alone. All give the same results, columns and errors.
 bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
                     std::int32_t availb, std::int32_t stnode, std::int32_t nleft,
-                    Diameter& d, Status& st, std::int32_t minBatch);
+                    Diameter& d, Status& st, std::int32_t minBatch,
+                    int lanes = LevelSizeBatch::kLanes, bool grouped = true);
 
 }  // namespace nivro

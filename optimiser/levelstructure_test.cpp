@@ -425,7 +425,9 @@ TEST(LevelStructureFigures, ProfileAbove2To31) {
 // sizes) in core; one by one is the reference. On random graphs, grids, lists that are
 // not symmetric, marked nodes and short work areas both must end alike: the same ERROR
 // and SPACE, or the same start and end node, depth, widths, columns and column
-// contents, and DEGREE as it was.
+// contents, and DEGREE as it was. So must batches grouped by closeness, small batches
+// (many per window, judged out of the order they were evaluated in) and batches in the
+// search's order.
 TEST(LevelStructureDiameter, TogetherEqualsOneByOne) {
   std::mt19937 rng(2024);
   int batchedPasses = 0, errors = 0, successes = 0;
@@ -504,7 +506,7 @@ TEST(LevelStructureDiameter, TogetherEqualsOneByOne) {
       Diameter d;
       std::vector<std::int32_t> degree, work;
     };
-    auto search = [&](std::int32_t batch) {
+    auto search = [&](std::int32_t batch, int lanes = LevelSizeBatch::kLanes, bool grouped = true) {
       Run r;
       r.degree = degree0;
       // The same leftovers in WORK for both searches.
@@ -518,7 +520,7 @@ TEST(LevelStructureDiameter, TogetherEqualsOneByOne) {
       g.rstart = OneBased<const std::int32_t>(a.rstart.data(), a.rstart.size());
       g.connec = OneBased<std::int32_t>(connec.data(), connec.size());
       r.ok = diameterSearch(g, OneBased<std::int32_t>(r.work.data(), r.work.size()), num, availb,
-                            stnode, nleft, r.d, r.st, batch);
+                            stnode, nleft, r.d, r.st, batch, lanes, grouped);
       return r;
     };
     if (room >= 2) {
@@ -527,31 +529,44 @@ TEST(LevelStructureDiameter, TogetherEqualsOneByOne) {
         availb = first.d.active + first.d.depth + 1 + static_cast<std::int32_t>(rng() % 3);
     }
     const Run one = search(0);
-    const Run all = search(minBatch);
-    const std::string what = "case " + std::to_string(it);
-    ASSERT_EQ(all.ok, one.ok) << what;
-    ASSERT_EQ(all.st.error, one.st.error) << what;
-    ASSERT_EQ(all.st.space, one.st.space) << what;
+    // Batches grouped by closeness (the default), small batches so that a window holds
+    // many of them and their summaries wait to be judged, and batches in the order of
+    // the search.
+    std::mt19937 pick(static_cast<std::uint32_t>(it) * 7919u + 1u);
+    const int fewLanes = 1 + static_cast<int>(pick() % 12);
+    const Run grouped = search(minBatch);
+    const Run small = search(minBatch, fewLanes, true);
+    const Run ordered = search(minBatch, pick() % 2 == 0 ? LevelSizeBatch::kLanes : fewLanes, false);
+    for (const Run* variant : {&grouped, &small, &ordered}) {
+      const Run& all = *variant;
+      const std::string what = "case " + std::to_string(it) + " variant " +
+                               std::to_string(variant == &grouped ? 0 : variant == &small ? 1 : 2);
+      ASSERT_EQ(all.ok, one.ok) << what;
+      ASSERT_EQ(all.st.error, one.st.error) << what;
+      ASSERT_EQ(all.st.space, one.st.space) << what;
+      if (!one.ok) continue;
+      ASSERT_EQ(all.degree, degree0) << what;
+      ASSERT_EQ(one.degree, degree0) << what;
+      const Diameter& x = one.d;
+      const Diameter& y = all.d;
+      ASSERT_EQ(std::vector<std::int32_t>({y.s1, y.s2, y.active, y.depth, y.wf, y.wb, y.fcol, y.bcol}),
+                std::vector<std::int32_t>({x.s1, x.s2, x.active, x.depth, x.wf, x.wb, x.fcol, x.bcol}))
+          << what;
+      // The forward and the best column: node lists and level pointers.
+      for (std::int32_t c : {x.fcol, x.bcol}) {
+        const std::size_t base = static_cast<std::size_t>(num) - 1 + static_cast<std::size_t>(c - 1) * availb;
+        for (std::int32_t k = 1; k <= x.active; ++k)
+          ASSERT_EQ(all.work[base + k - 1], one.work[base + k - 1]) << what << " column " << c;
+        for (std::int32_t k = availb - x.depth; k <= availb; ++k)
+          ASSERT_EQ(all.work[base + k - 1], one.work[base + k - 1]) << what << " column " << c;
+      }
+    }
     if (!one.ok) {
       ++errors;
       continue;
     }
     ++successes;
-    ASSERT_EQ(all.degree, degree0) << what;
-    ASSERT_EQ(one.degree, degree0) << what;
     const Diameter& x = one.d;
-    const Diameter& y = all.d;
-    ASSERT_EQ(std::vector<std::int32_t>({y.s1, y.s2, y.active, y.depth, y.wf, y.wb, y.fcol, y.bcol}),
-              std::vector<std::int32_t>({x.s1, x.s2, x.active, x.depth, x.wf, x.wb, x.fcol, x.bcol}))
-        << what;
-    // The forward and the best column: node lists and level pointers.
-    for (std::int32_t c : {x.fcol, x.bcol}) {
-      const std::size_t base = static_cast<std::size_t>(num) - 1 + static_cast<std::size_t>(c - 1) * availb;
-      for (std::int32_t k = 1; k <= x.active; ++k)
-        ASSERT_EQ(all.work[base + k - 1], one.work[base + k - 1]) << what << " column " << c;
-      for (std::int32_t k = availb - x.depth; k <= availb; ++k)
-        ASSERT_EQ(all.work[base + k - 1], one.work[base + k - 1]) << what << " column " << c;
-    }
     // A last level of 64 roots or more: the search had many roots to judge together.
     const std::size_t lastLevel = static_cast<std::size_t>(num) - 1 +
                                   static_cast<std::size_t>(x.fcol - 1) * availb + availb - x.depth;
@@ -560,6 +575,218 @@ TEST(LevelStructureDiameter, TogetherEqualsOneByOne) {
   EXPECT_GT(successes, 250);
   EXPECT_GT(errors, 10);
   EXPECT_GT(batchedPasses, 10);
+}
+
+// The summary of a root answers for every limit up to the one it ran with exactly as
+// GPSSLS does, at the limits where the answer changes (each new widest level and one
+// above) and with depth limits that make deep structures fail (ERROR 111).
+TEST(LevelStructureDiameter, SummaryAnswersLikeGpssls) {
+  std::mt19937 rng(5150);
+  int abandoned = 0, complete = 0, deep = 0;
+  for (int it = 0; it < 120; ++it) {
+    const std::int32_t n = 2 + static_cast<std::int32_t>(rng() % 120);
+    std::vector<std::vector<std::int32_t>> lists(n);
+    for (std::int32_t e = n + static_cast<std::int32_t>(rng() % (2 * n)); e > 0; --e) {
+      const std::int32_t a = static_cast<std::int32_t>(rng() % n);
+      const std::int32_t b = rng() % 3 == 0 ? static_cast<std::int32_t>(rng() % n)
+                                            : (a + 1 + static_cast<std::int32_t>(rng() % 4)) % n;
+      lists[a].push_back(b + 1);
+      lists[b].push_back(a + 1);
+    }
+    const Adjacency a = fromLists(lists);
+    std::vector<std::int32_t> degree = a.degree, connec = a.connec;
+    for (auto& dg : degree)
+      if (rng() % 12 == 0) dg = -dg;  // numbered already
+    const std::vector<std::int32_t> degree0 = degree;
+    Graph g;
+    g.n = a.n;
+    g.degree = OneBased<std::int32_t>(degree.data(), degree.size());
+    g.rstart = OneBased<const std::int32_t>(a.rstart.data(), a.rstart.size());
+    g.connec = OneBased<std::int32_t>(connec.data(), connec.size());
+    std::int32_t stnode = 0;
+    for (std::int32_t i = 1; i <= n && stnode == 0; ++i)
+      if (degree0[i - 1] > 0) stnode = i;
+    if (stnode == 0) continue;
+    std::vector<std::int32_t> area(2 * static_cast<std::size_t>(n) + 2);
+    OneBased<std::int32_t> full(area.data(), area.size());
+    Status st;
+    std::int32_t active = 0, depth = 0, width = 0;
+    ASSERT_TRUE(GPSRLS(g, full, stnode, n, active, depth, width, st));
+    std::vector<std::int32_t> roots(area.begin(), area.begin() + active);
+    if (roots.size() > static_cast<std::size_t>(LevelSizeBatch::kLanes))
+      roots.resize(LevelSizeBatch::kLanes);
+    const std::int32_t mxdpth = 1 + static_cast<std::int32_t>(rng() % (depth + 2));
+    const std::int32_t availb = active + mxdpth + 1;
+    const std::int32_t limit = rng() % 2 == 0 ? n + 1 : 1 + static_cast<std::int32_t>(rng() % (width + 1));
+    const auto lanes = static_cast<int>(roots.size());
+    std::vector<std::int32_t> slots(lanes), limits(lanes, limit);
+    std::iota(slots.begin(), slots.end(), 0);
+    LevelSizeBatch batch(n);
+    batch.start(lanes, active, mxdpth);
+    batch.run(g, roots.data(), slots.data(), limits.data(), lanes);
+    ASSERT_EQ(degree, degree0) << it;
+    std::int32_t bound = limit;  // no slot is asked above the widths complete before it
+    for (int i = 0; i < lanes; ++i) {
+      ASSERT_TRUE(batch.evaluated(i));
+      // The limits where GPSSLS may change its answer: one above each widest level.
+      std::vector<std::int32_t> asks = {1, bound};
+      std::int32_t rdepth = 0, rwidth = 0;
+      OneBased<std::int32_t> col(area.data(), static_cast<std::size_t>(availb));
+      Status rs;
+      ASSERT_TRUE(GPSRLS(g, full, roots[i], n, active, rdepth, rwidth, rs));
+      std::int32_t widest = 0;
+      for (std::int32_t k = 1; k <= rdepth; ++k) {
+        widest = std::max(widest, full(full.size() - k) - full(full.size() - k + 1));
+        asks.push_back(widest);
+        asks.push_back(widest + 1);
+      }
+      for (std::int32_t ask : asks) {
+        if (ask < 1 || ask > bound) continue;
+        const LevelSizeBatch::Outcome r = batch.outcome(i, ask);
+        ASSERT_NE(static_cast<int>(r.kind), static_cast<int>(LevelSizeBatch::Kind::kScalar))
+            << it << " root " << roots[i] << " limit " << ask;
+        Status ss;
+        std::int32_t sdepth = -1, swidth = -1;
+        const bool ok = GPSSLS(g, col, roots[i], active, mxdpth, ask, sdepth, swidth, ss);
+        degree = degree0;  // a failing GPSSLS leaves its marks
+        const std::string what = std::to_string(it) + " root " + std::to_string(roots[i]) +
+                                 " limit " + std::to_string(ask);
+        switch (r.kind) {
+          case LevelSizeBatch::Kind::kError111:
+            ASSERT_FALSE(ok) << what;
+            ASSERT_EQ(ss.error, 111) << what;
+            ASSERT_EQ(ss.space, r.space) << what;
+            ++deep;
+            break;
+          case LevelSizeBatch::Kind::kError13:
+            ASSERT_FALSE(ok) << what;
+            ASSERT_EQ(ss.error, 13) << what;
+            break;
+          default:
+            ASSERT_TRUE(ok) << what << " error " << ss.error;
+            ASSERT_EQ(sdepth, r.depth) << what;
+            ASSERT_EQ(swidth, r.width) << what;
+            ++(r.kind == LevelSizeBatch::Kind::kAbandoned ? abandoned : complete);
+            break;
+        }
+      }
+      const std::int32_t w = batch.completeWidth(i);
+      if (w > 0) bound = std::min(bound, w);
+    }
+  }
+  EXPECT_GT(abandoned, 100);
+  EXPECT_GT(complete, 100);
+  EXPECT_GT(deep, 100);
+}
+
+// Batches of close roots: ORDER is a permutation of the slots, every batch begins with
+// the earliest slot left, grows over the adjacency among the roots left within reach
+// of its seed and starts anew only where that runs dry; on a king-move grid with any
+// slot within reach a batch is a patch round its seed.
+TEST(LevelStructureDiameter, GroupsCloseRoots) {
+  std::mt19937 rng(77);
+  for (int it = 0; it < 60; ++it) {
+    std::vector<std::vector<std::int32_t>> lists;
+    const bool grid = it % 2 == 0;
+    const std::int32_t side = 4 + static_cast<std::int32_t>(rng() % 20);
+    if (grid) {
+      lists.resize(static_cast<std::size_t>(side) * side);
+      for (std::int32_t y = 0; y < side; ++y)
+        for (std::int32_t x = 0; x < side; ++x)
+          for (std::int32_t dy = -1; dy <= 1; ++dy)
+            for (std::int32_t dx = -1; dx <= 1; ++dx) {
+              const std::int32_t a = x + dx, b = y + dy;
+              if ((dx | dy) != 0 && a >= 0 && b >= 0 && a < side && b < side)
+                lists[x + side * y].push_back(a + side * b + 1);
+            }
+    } else {
+      const std::int32_t n = 2 + static_cast<std::int32_t>(rng() % 200);
+      lists.resize(n);
+      for (std::int32_t e = static_cast<std::int32_t>(rng() % (2 * n)); e > 0; --e) {
+        const std::int32_t a = static_cast<std::int32_t>(rng() % n);
+        const std::int32_t b = static_cast<std::int32_t>(rng() % n);
+        lists[a].push_back(b + 1);  // self entries and duplicates too
+        lists[b].push_back(a + 1);
+      }
+    }
+    const Adjacency a = fromLists(lists);
+    std::vector<std::int32_t> degree = a.degree, connec = a.connec;
+    Graph g;
+    g.n = a.n;
+    g.degree = OneBased<std::int32_t>(degree.data(), degree.size());
+    g.rstart = OneBased<const std::int32_t>(a.rstart.data(), a.rstart.size());
+    g.connec = OneBased<std::int32_t>(connec.data(), connec.size());
+    // The roots: a random part of the nodes, in random slots.
+    std::vector<std::int32_t> nodes(a.n);
+    std::iota(nodes.begin(), nodes.end(), 1);
+    std::shuffle(nodes.begin(), nodes.end(), rng);
+    if (!grid) nodes.resize(1 + rng() % nodes.size());
+    const auto count = static_cast<std::int32_t>(nodes.size());
+    const int lanes = 1 + static_cast<int>(rng() % 20);
+    // Any slot within reach, the reach GROUP chooses, or a short one.
+    const int kind = it % 3;
+    const std::int32_t reach = kind == 0 ? count : kind == 1 ? 0 : 1 + static_cast<std::int32_t>(rng() % (3 * lanes));
+    LevelSizeBatch batch(g.n);
+    std::vector<std::int32_t> order(count, -1);
+    batch.group(g, nodes.data(), count, lanes, reach, order.data());
+    std::vector<std::int32_t> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::int32_t> identity(count);
+    std::iota(identity.begin(), identity.end(), 0);
+    ASSERT_EQ(sorted, identity) << it;
+    std::vector<char> left(static_cast<std::size_t>(a.n) + 1, 0);  // roots not yet taken
+    for (std::int32_t x : nodes) left[x] = 1;
+    for (std::int32_t b = 0; b < count; b += lanes) {
+      const std::int32_t e = std::min<std::int32_t>(count, b + lanes);
+      ASSERT_EQ(order[b], *std::min_element(order.begin() + b, order.end())) << it;
+      std::vector<char> in(static_cast<std::size_t>(a.n) + 1, 0);
+      for (std::int32_t k = b; k < e; ++k) in[nodes[order[k]]] = 1;
+      // Taken in breadth-first order: each root after a seed is a neighbour of one
+      // taken before it in the batch, within reach of the last seed; a new seed only
+      // when no root taken in the batch has a neighbour left outside it (any reach).
+      std::int32_t seedSlot = order[b];  // the last root that may have been a seed
+      for (std::int32_t k = b + 1; k < e; ++k) {
+        const std::int32_t x = nodes[order[k]];
+        const bool earliest = order[k] == *std::min_element(order.begin() + k, order.end());
+        if (earliest) seedSlot = order[k];
+        if (reach > 0) {
+          ASSERT_LT(order[k], seedSlot + reach) << it;
+        }
+        bool linked = false;
+        for (std::int32_t q = b; q < k && !linked; ++q) {
+          const std::int32_t y = nodes[order[q]];
+          for (std::int32_t p = a.rstart[y - 1]; p < a.rstart[y]; ++p)
+            linked = linked || a.connec[p - 1] == x;
+        }
+        if (linked) continue;
+        ASSERT_TRUE(earliest) << it;
+        if (reach < count) continue;
+        for (std::int32_t q = b; q < k; ++q) {
+          const std::int32_t y = nodes[order[q]];
+          for (std::int32_t p = a.rstart[y - 1]; p < a.rstart[y]; ++p) {
+            const std::int32_t z = a.connec[p - 1];
+            ASSERT_TRUE(!left[z] || in[z]) << it << ": seed " << x << " while " << z << " was left";
+          }
+        }
+      }
+      if (grid && reach == count && b == 0 && e == lanes) {
+        // The first batch on the whole grid lies in the smallest square round its seed
+        // (cut by the grid's edges) that holds LANES nodes.
+        const std::int32_t seed = nodes[order[0]] - 1;
+        auto far = [&](std::int32_t x) {
+          return std::max(std::abs(x % side - seed % side), std::abs(x / side - seed / side));
+        };
+        std::int32_t r = 0;
+        for (;; ++r) {
+          std::int32_t inside = 0;
+          for (std::int32_t x = 0; x < a.n; ++x) inside += far(x) <= r;
+          if (inside >= lanes) break;
+        }
+        for (std::int32_t k = 0; k < e; ++k) ASSERT_LE(far(nodes[order[k]] - 1), r) << it;
+      }
+      for (std::int32_t k = b; k < e; ++k) left[nodes[order[k]]] = 0;
+    }
+  }
 }
 
 TEST(LevelStructureSorts, StableAndFlagged) {
@@ -618,6 +845,164 @@ TEST(LevelStructureHandOver, Invprm) {
          OneBased<std::int32_t>(newnum.data(), 5), OneBased<std::int32_t>(oldnum.data(), 5));
   EXPECT_EQ(newnum, permut);
   EXPECT_EQ(oldnum, (std::vector<std::int32_t>{1, 3, 5, 2, 4}));
+}
+
+}  // namespace
+}  // namespace nivro
+
+// ---- Review block: error exits, the file branch and the bounds of WORK ----
+namespace nivro {
+namespace {
+
+// Runs GPSREN with sentinels around what it may write: PERMUT must stay untouched on an
+// error, and no word of WORK past WRKLEN may change. Checks DEGREE, BANDWD and PROFIL.
+Outcome guardedRun(const Adjacency& a, std::int32_t optpro, std::int32_t wrklen,
+                   std::size_t buffer, const std::string& what) {
+  constexpr std::int32_t kPast = 16, kMark = -424242;
+  std::vector<std::int32_t> degree = a.degree;
+  std::vector<std::int32_t> connec = a.connec;
+  std::int32_t ifile = 0;
+  if (buffer > 0) {
+    md.words = a.connec;
+    md.reads = 0;
+    md.failAt = -1;
+    setMdWordTransfer(mdRead, mdWrite);
+    connec.assign(buffer, -7);
+    ifile = 1;
+  }
+  std::vector<std::int32_t> permut(a.n, kMark);
+  std::vector<std::int32_t> work(static_cast<std::size_t>(std::max(wrklen, 0)) + kPast, kMark);
+  Outcome r;
+  GPSREN(a.n, OneBased<std::int32_t>(degree.data(), degree.size()),
+         OneBased<const std::int32_t>(a.rstart.data(), a.rstart.size()),
+         OneBased<std::int32_t>(connec.data(), connec.size()), ifile, optpro, wrklen,
+         OneBased<std::int32_t>(permut.data(), permut.size()),
+         OneBased<std::int32_t>(work.data(), work.size()), r.bandwd, r.profil, r.error,
+         r.space);
+  if (buffer > 0) setMdWordTransfer(nullptr, nullptr);
+  EXPECT_EQ(degree, a.degree) << what << ": DEGREE must be as it was";
+  for (std::size_t k = std::max(wrklen, 0); k < work.size(); ++k)
+    EXPECT_EQ(work[k], kMark) << what << ": WORK(" << k + 1 << ") past WRKLEN written";
+  if (r.error != 0) {
+    EXPECT_EQ(r.bandwd, -1) << what;
+    EXPECT_EQ(r.profil, -1) << what;
+    EXPECT_EQ(permut, std::vector<std::int32_t>(a.n, kMark)) << what << ": PERMUT written";
+  } else {
+    r.permut = permut;
+  }
+  return r;
+}
+
+// Every work-space code the reference runs reach, at the first and last length of each
+// range of the sweeps, in core and with the lists on the file (a buffer of the longest
+// list and one of two words): the same ERROR and SPACE as the published runs, and after
+// every error DEGREE as it was, BANDWD = PROFIL = -1, PERMUT untouched, nothing written
+// past WRKLEN.
+TEST(LevelStructureReview, SweepErrorsAlikeInCoreAndOnFile) {
+  std::set<std::int32_t> codes;
+  for (const auto& dir : caseDirs(fs::path(NIVRO_TEST_DATA) / "renumbering")) {
+    const Adjacency a = loadGraph(dir / "graph.txt");
+    const Expected e = loadExpected(dir / "expected.txt");
+    const std::int32_t maxdeg = *std::max_element(a.degree.begin(), a.degree.end());
+    for (std::int32_t optpro = 0; optpro <= 1; ++optpro)
+      for (const SweepRange& r : e.sweep[optpro])
+        for (std::int32_t w : {r.lo, r.hi})
+          for (std::size_t buffer : {std::size_t{0}, std::size_t(std::max(maxdeg, 1)), std::size_t{2}}) {
+            const std::string what = dir.filename().string() + " OPTPRO " +
+                                     std::to_string(optpro) + " WRKLEN " + std::to_string(w) +
+                                     " buffer " + std::to_string(buffer);
+            const Outcome got = guardedRun(a, optpro, w, buffer, what);
+            EXPECT_EQ(got.error, r.error) << what;
+            EXPECT_EQ(got.space, r.space) << what;
+            if (r.same) {
+              EXPECT_EQ(got.permut, e.gps[optpro].permut) << what;
+              EXPECT_EQ(got.bandwd, e.gps[optpro].bandwd) << what;
+              EXPECT_EQ(got.profil, e.gps[optpro].profil) << what;
+            }
+            codes.insert(got.error);
+          }
+  }
+  for (std::int32_t code : {0, 10, 101, 102, 110, 111, 130}) EXPECT_EQ(codes.count(code), 1u) << code;
+}
+
+// The codes the reference sweeps do not show, by hand from the rules, in core and on
+// the file, with the same guards.
+TEST(LevelStructureReview, HandMadeErrorsLeaveInputAlone) {
+  Adjacency negative = fromLists({{2}, {1, 3}, {2}});
+  negative.degree[1] = -2;  // ERROR 1: DEGREE stays as given, the negative entry too
+  const Adjacency isolated = fromLists({{}, {}, {}, {}});
+  const Adjacency chain = fromLists({{3}, {5, 4}, {1, 5}, {2}, {3, 2}});  // 1-3-5-2-4
+  const Adjacency tri = fromLists({{}, {3, 4}, {2, 4}, {2, 3}, {}});
+  const Adjacency wheel = fromLists({{2, 3, 5}, {1, 3, 4}, {1, 2, 4, 5}, {2, 3, 5}, {1, 3, 4}});
+  struct Case {
+    const char* name;
+    const Adjacency* a;
+    std::int32_t optpro, wrklen, error, space;
+  };
+  const Case cases[] = {
+      {"negative degree", &negative, 0, 100, 1, -1},
+      {"negative degree", &negative, 1, 100, 1, -1},
+      {"all isolated, WRKLEN 2N-1", &isolated, 0, 7, 10, 1},
+      {"all isolated, WRKLEN 2N-1", &isolated, 1, 7, 10, 1},
+      // Between 2N and 3N+NUM-1: AVAILB = 14/3 = 4 < 5.
+      {"chain, WRKLEN 14", &chain, 0, 14, 101, -1},
+      {"chain, WRKLEN 14", &chain, 1, 14, 101, -1},
+      // The published estimate: NLEFT 5, AVAILB 5, pointers reached with M = 3 nodes
+      // listed and D = 2 levels opened: 3 * ((5+1-3)*2/5 + (5+1-3)) = 12.
+      {"chain, WRKLEN 15", &chain, 0, 15, 110, 12},
+      {"chain, WRKLEN 20", &chain, 1, 20, 110, 12},
+      {"triangle with isolated nodes, no room for components", &tri, 0, 20, 131, 20},
+      {"triangle with isolated nodes, no room for components", &tri, 1, 20, 131, 20},
+      {"wheel, profile queue", &wheel, 1, 27, 160, 3},
+  };
+  for (const Case& c : cases)
+    for (std::size_t buffer : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+      const std::string what = std::string(c.name) + " OPTPRO " + std::to_string(c.optpro) +
+                               " buffer " + std::to_string(buffer);
+      const Outcome r = guardedRun(*c.a, c.optpro, c.wrklen, buffer, what);
+      EXPECT_EQ(r.error, c.error) << what;
+      EXPECT_EQ(r.space, c.space) << what;
+    }
+}
+
+// A fan (path 1..20, every path node joined to node 21) whose combined level 1 holds 17
+// of the 21 nodes: at the smallest lengths that pass the driver's checks the profile
+// numbering's first level does not fit below the combined list. It must fail cleanly
+// there, and wherever it succeeds give the result of a roomy WORK, with SPACE a length
+// that works.
+TEST(LevelStructureReview, WideFirstLevelStaysInsideWork) {
+  std::vector<std::vector<std::int32_t>> lists(21);
+  for (std::int32_t v = 1; v <= 20; ++v) {
+    if (v > 1) lists[v - 1].push_back(v - 1);
+    if (v < 20) lists[v - 1].push_back(v + 1);
+    lists[v - 1].push_back(21);
+    lists[20].push_back(v);
+  }
+  const Adjacency fan = fromLists(lists);
+  for (std::int32_t optpro : {0, 1}) {
+    const Outcome roomy = guardedRun(fan, optpro, 6 * 21 + 3, 0, "roomy");
+    ASSERT_EQ(roomy.error, 0);
+    EXPECT_EQ(figures(fan, roomy.permut), std::make_pair(roomy.bandwd, roomy.profil));
+    EXPECT_EQ(guardedRun(fan, optpro, roomy.space, 0, "at SPACE").permut, roomy.permut);
+    bool failed = false;
+    for (std::int32_t w = 2 * 21; w < 6 * 21 + 3; ++w)
+      for (std::size_t buffer : {std::size_t{0}, std::size_t{2}}) {
+        const std::string what = "OPTPRO " + std::to_string(optpro) + " WRKLEN " +
+                                 std::to_string(w) + " buffer " + std::to_string(buffer);
+        const Outcome r = guardedRun(fan, optpro, w, buffer, what);
+        if (r.error == 0) {
+          EXPECT_EQ(r.permut, roomy.permut) << what;
+          EXPECT_EQ(r.profil, roomy.profil) << what;
+          EXPECT_EQ(r.space, roomy.space) << what;
+        } else {
+          failed = true;
+        }
+      }
+    EXPECT_TRUE(failed);
+    if (optpro == 1) {
+      EXPECT_EQ(guardedRun(fan, 1, 75, 0, "WRKLEN 75").error, 160);
+    }
+  }
 }
 
 }  // namespace
