@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "optimiser/optuni.h"
+#include "platform/test_dir.h"
 #include "platform/units.h"
 #include "runtime/cards.h"
 #include "runtime/messages.h"
@@ -70,15 +71,14 @@ class FemFileTest : public ::testing::Test {
     std::int32_t nstars = 5;
     std::int32_t mstaru = 5;
     runtime::MESSAG(6, nstars, mstaru);
-    std::string templ = (std::filesystem::temp_directory_path() / "nivro_hR_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
+    const std::string made = platform::testing::MakeTempDir();
+    ASSERT_FALSE(made.empty());
+    dir_ = made;
   }
   void TearDown() override {
     platform::CloseUnit(OPTUNI().fem_in);
     platform::CloseUnit(OPTUNI().fem_out);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    platform::testing::RemoveTempDir(dir_);
   }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
@@ -101,10 +101,7 @@ class FemFileTest : public ::testing::Test {
   }
   // The lines of file NAME.
   std::vector<std::string> Lines(const std::string& name) const {
-    std::ifstream in(Path(name));
-    std::vector<std::string> out;
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
+    return platform::testing::ReadLines(Path(name));
   }
 
   std::filesystem::path dir_;

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/test_dir.h"
+
 namespace platform {
 namespace {
 
@@ -16,17 +18,18 @@ namespace fs = std::filesystem;
 class IniTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/nivro_ini_XXXXXX";
-    root_ = mkdtemp(tmpl);
+    const std::string made = testing::MakeTempDir();
+    ASSERT_FALSE(made.empty());
+    root_ = made;
     fs::create_directories(root_ / "home");
     fs::create_directories(root_ / "etc");
     SetIniSearchDirsForTest({(root_ / "home").string(), (root_ / "etc").string()});
   }
   void TearDown() override {
     SetIniSearchDirsForTest({});
-    fs::remove_all(root_);
+    testing::RemoveTempDir(root_);
   }
-  void Write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+  void Write(const fs::path& p, const std::string& text) { testing::WriteFile(p, text); }
   fs::path root_;
 };
 

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/test_dir.h"
+
 namespace platform {
 namespace {
 
@@ -19,11 +21,8 @@ namespace fs = std::filesystem;
 
 struct TempDir {
   fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/nivro_proc_XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
+  TempDir() : path(testing::MakeTempDir()) {}
+  ~TempDir() { testing::RemoveTempDir(path); }
 };
 
 TEST(RunShellCommand, ReturnsExitStatusWhenWaiting) {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/test_dir.h"
+
 namespace runtime {
 namespace {
 
@@ -264,11 +266,12 @@ class ArgFileTest : public ArgsTest {
  protected:
   void SetUp() override {
     ArgsTest::SetUp();
-    char tmpl[] = "/tmp/nivro_args_XXXXXX";
-    dir_ = mkdtemp(tmpl);
+    const std::string made = platform::testing::MakeTempDir();
+    ASSERT_FALSE(made.empty());
+    dir_ = made;
   }
   void TearDown() override {
-    fs::remove_all(dir_);
+    platform::testing::RemoveTempDir(dir_);
     ArgsTest::TearDown();
   }
   fs::path dir_;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ini.h"
+#include "platform/test_dir.h"
 #include "runtime/values.h"
 
 namespace runtime {
@@ -23,8 +24,9 @@ namespace fs = std::filesystem;
 class ConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/nivro_cfg_XXXXXX";
-    root_ = mkdtemp(tmpl);
+    const std::string made = platform::testing::MakeTempDir();
+    ASSERT_FALSE(made.empty());
+    root_ = made;
     home_ = root_ / "home";
     builtin_ = root_ / "builtin";
     fs::create_directories(home_ / "etc");
@@ -39,7 +41,7 @@ class ConfigTest : public ::testing::Test {
     platform::SetIniSearchDirsForTest({});
     platform::SetSuiteDefaultHomeForTest("");
     ValuesResetForTest();
-    fs::remove_all(root_);
+    platform::testing::RemoveTempDir(root_);
   }
   static void Write(const fs::path& p, const std::vector<std::string>& records) {
     std::ofstream out(p);

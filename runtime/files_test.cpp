@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/osfile.h"
+#include "platform/test_dir.h"
 #include "platform/units.h"
 #include "runtime/dates.h"
 
@@ -31,9 +32,8 @@ constexpr int kUnit2 = 62;
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/nivro_files_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    root_ = platform::testing::MakeTempDir();
+    ASSERT_FALSE(root_.empty());
     dir_ = root_ + "/";
   }
   void TearDown() override {
@@ -41,18 +41,16 @@ class FilesTest : public ::testing::Test {
     platform::CloseUnit(kUnit2);
     platform::OsClearFaultsForTest();
     SetClockForTest(nullptr);
-    std::error_code ec;
-    fs::remove_all(root_, ec);
+    platform::testing::RemoveTempDir(root_);
   }
 
   std::string Path(const std::string& name) const { return dir_ + name; }
 
   void WriteFile(const std::string& name, const std::string& content) const {
-    std::ofstream(Path(name), std::ios::binary) << content;
+    platform::testing::WriteFile(Path(name), content);
   }
   std::string ReadFile(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return platform::testing::ReadFile(Path(name));
   }
   bool Exists(const std::string& name) const { return fs::exists(Path(name)); }
   std::set<std::string> Entries() const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/test_dir.h"
 #include "platform/units.h"
 #include "runtime/frameservices.h"
 #include "runtime/text.h"
@@ -27,12 +28,7 @@ struct Captured {
 };
 Captured g_cap;
 
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using platform::testing::ReadLines;
 
 // The print file on unit 6 in a fresh directory, the frame replaced by
 // recorders, and the module initialised as the program does (5 stars,
@@ -40,9 +36,8 @@ std::vector<std::string> ReadLines(const std::string& path) {
 class MessagesTest : public testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/nivro_messages_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = platform::testing::MakeTempDir();
+    ASSERT_FALSE(dir_.empty());
     log_ = dir_ + "/NIVRO.MLG";
     platform::CloseUnit(6);
     platform::OpenParams p;
@@ -66,7 +61,7 @@ class MessagesTest : public testing::Test {
     platform::CloseUnit(6);
     SetFrameServices(FrameServices{});
     SetLogMessageHook(nullptr);
-    std::filesystem::remove_all(dir_);
+    platform::testing::RemoveTempDir(dir_);
   }
 
   std::vector<std::string> Log() {

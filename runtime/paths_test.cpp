@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/test_dir.h"
+
 namespace runtime {
 namespace {
 
@@ -70,19 +72,15 @@ TEST(PathParts, Joining) {
 class FileOpsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/nivro_hA_paths_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = platform::testing::MakeTempDir();
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { platform::testing::RemoveTempDir(dir_); }
   std::string P(const std::string& name) const { return dir_ + "/" + name; }
   static void Write(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
+    platform::testing::WriteFile(path, content);
   }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  static std::string Read(const std::string& path) { return platform::testing::ReadFile(path); }
   std::vector<std::string> Entries(const std::string& sub = "") const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(sub.empty() ? dir_ : P(sub))) {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/test_dir.h"
+
 namespace runtime {
 namespace {
 
@@ -183,10 +185,11 @@ TEST_F(RegistryTest, VersionFields) {
 class CommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/nivro_cmd_XXXXXX";
-    dir_ = mkdtemp(tmpl);
+    const std::string made = platform::testing::MakeTempDir();
+    ASSERT_FALSE(made.empty());
+    dir_ = made;
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { platform::testing::RemoveTempDir(dir_); }
   std::string Read(const fs::path& p) {
     std::ifstream in(p);
     std::string s;

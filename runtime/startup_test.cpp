@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/test_dir.h"
 #include "platform/units.h"
 #include "runtime/args.h"
 #include "runtime/files.h"
@@ -20,21 +21,15 @@
 namespace runtime {
 namespace {
 
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using platform::testing::ReadLines;
 
 class StartupTest : public testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/nivro_startup_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = platform::testing::MakeTempDir();
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override { platform::testing::RemoveTempDir(dir_); }
 
   // Opens UNIT on a new file in the test directory.
   std::string OpenOn(int unit, const std::string& name) {

@@ -13,6 +13,7 @@
 
 #include "platform/ini.h"
 #include "platform/sysinfo.h"
+#include "platform/test_dir.h"
 #include "runtime/config.h"
 #include "runtime/sysident.h"
 
@@ -25,9 +26,8 @@ class ConfigScope {
  public:
   explicit ConfigScope(const std::vector<std::string>& lines,
                        const platform::SystemInfo& info = DefaultInfo()) {
-    char tmpl[] = "/tmp/nivro_hA_cfg_XXXXXX";
-    const char* made = ::mkdtemp(tmpl);
-    if (made == nullptr) throw std::runtime_error("ConfigScope: no temporary directory");
+    const std::string made = platform::testing::MakeTempDir();
+    if (made.empty()) throw std::runtime_error("ConfigScope: no temporary directory");
     root_ = made;
     std::filesystem::create_directories(root_ / "home" / "etc");
     std::filesystem::create_directories(root_ / "ini");
@@ -52,8 +52,7 @@ class ConfigScope {
     platform::SetIniSearchDirsForTest({});
     platform::SetSuiteDefaultHomeForTest("");
     SysIdentResetForTest();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    platform::testing::RemoveTempDir(root_);
   }
   ConfigScope(const ConfigScope&) = delete;
   ConfigScope& operator=(const ConfigScope&) = delete;

@@ -10,18 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/test_dir.h"
 #include "runtime/cards.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> ReadLines(const fs::path& p) {
-  std::ifstream in(p);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
+using platform::testing::ReadLines;
 
 void WriteLines(const fs::path& p, const std::vector<std::string>& lines) {
   std::ofstream out(p);
@@ -43,17 +39,9 @@ fs::path ModelDir(const std::string& name) {
   return fs::path(NIVRO_SHARED_DATA) / "models" / name;
 }
 
-class NivroRun : public ::testing::Test {
+// A fresh directory per test (dir_), removed afterwards.
+class NivroRun : public platform::testing::TempDirTest {
  protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "nivro_e2e_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
 
   // Runs nivro with ARGS in the directory, standard input from the lines
   // STDIN_LINES. Returns the exit code.
@@ -102,8 +90,6 @@ class NivroRun : public ::testing::Test {
     }
     return ::testing::AssertionSuccess();
   }
-
-  fs::path dir_;
 };
 
 // Compares an interface file with the expected one, ignoring every column
