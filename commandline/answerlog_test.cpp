@@ -116,12 +116,7 @@ TEST_F(CliTest, JournalReceivesLinesAndComments) {
   LOGFLS();
   platform::CloseUnit(69);
   JRNOFF();
-  FILE* f = std::fopen(path.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  char buf[256] = {};
-  const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-  std::fclose(f);
-  EXPECT_EQ(std::string(buf, n), "%% A WARNING\n%  AN ERROR\nPLAIN\n X\n");
+  EXPECT_EQ(ReadFile(path), "%% A WARNING\n%  AN ERROR\nPLAIN\n X\n");
 }
 
 TEST_F(CliTest, JournalWriteErrorSwitchesItOff) {

@@ -40,6 +40,13 @@ std::string UpperPadded(std::string_view text, std::size_t n) {
   return s;
 }
 
+// Reports TEXT and the file NAME with severity ISEV.
+void ReportFile(std::string_view text, std::string_view name, std::int32_t isev) {
+  runtime::MSGPUT(text);
+  runtime::MSGAPP(1, name);
+  runtime::MSGUSE(isev);
+}
+
 }  // namespace
 
 void CMDSET(std::int32_t kunit, std::int32_t nlines) {
@@ -94,15 +101,11 @@ void OPNCMD(std::int32_t iunit, std::string_view ext) {
     std::int32_t iostat = 1;
     if (!input_cut) runtime::OPNFIL(c.command_unit, " ", input_name, " ", "READ", "FORMATTED", iostat);
     if (iostat == 0) {
-      runtime::MSGPUT("INPUT FILE FOUND:");
-      runtime::MSGAPP(1, input_name);
-      runtime::MSGUSE(0);
+      ReportFile("INPUT FILE FOUND:", input_name, 0);
       FRCEXT("OFF");
       GRFOFF(0);
     } else {
-      runtime::MSGPUT("INPUT FILE NOT FOUND:");
-      runtime::MSGAPP(1, input_name);
-      runtime::MSGUSE(2);
+      ReportFile("INPUT FILE NOT FOUND:", input_name, 2);
     }
     return;
   }
@@ -128,13 +131,9 @@ void OPNCMD(std::int32_t iunit, std::string_view ext) {
   const std::string full = std::string(name) + extension;
   if (iostat == 0) {
     CMDSET(iunit, kCommandFileLines);
-    runtime::MSGPUT("READING COMMAND INPUT FILE:");
-    runtime::MSGAPP(1, full);
-    runtime::MSGUSE(0);
+    ReportFile("READING COMMAND INPUT FILE:", full, 0);
   } else {
-    runtime::MSGPUT("COMMAND INPUT FILE NOT FOUND:");
-    runtime::MSGAPP(1, full);
-    runtime::MSGUSE(2);
+    ReportFile("COMMAND INPUT FILE NOT FOUND:", full, 2);
   }
 }
 

@@ -75,11 +75,69 @@ void Retry(CliCommon& c) {
   c.command_alive = 1;
 }
 
+// What a question makes of the parameter just read.
+enum class Verdict {
+  kAccepted,  // the answer or the default is taken: the question's result is set
+  kGive,      // "?" or an empty answer: what to give is listed
+  kRefused,   // a bad answer: why is said after it is taken back
+};
+
+// The ask loop of the questions. JUDGE(help) judges each parameter read (HELP:
+// it ended at "?"). Unless it is accepted or it used up the last try (a "?"
+// uses none, so it never ends the command), GIVE(help) lists what to give
+// before the retry step, or REFUSE() says why after it. Returns whether an
+// answer was accepted.
+template <typename Judge, typename Give, typename Refuse>
+bool AskUntilAnswered(CliCommon& c, std::string_view prompt, Judge judge, Give give,
+                      Refuse refuse) {
+  for (std::int32_t attempt = 1;;) {
+    std::int32_t istat = 0;
+    AskParameter(c, prompt, istat);
+    if (c.command_alive == 0) return false;
+    const bool help = istat == 1;
+    const Verdict verdict = judge(help);
+    if (verdict == Verdict::kAccepted) return true;
+    if (!help && attempt >= c.max_tries) {
+      c.command_alive = 0;
+      return false;
+    }
+    if (verdict == Verdict::kGive) give(help);
+    Retry(c);
+    if (verdict == Verdict::kRefused) refuse();
+    if (!help) ++attempt;
+  }
+}
+
 // The end of every question.
 void EndQuestion(CliCommon& c, bool accepted) {
   c.line_state = 0;
   c.default_on = 1;
   if (!accepted) CLIMSG("     END COMMAND");
+}
+
+// Gives the text question's default D (as QUOTXT made it) to TEXT, its length
+// to NCHAR: a quoted default without its apostrophes, doubled ones made single.
+void TakeDefaultText(std::string_view d, runtime::TextRef text, std::int32_t& nchar) {
+  std::int32_t last = static_cast<std::int32_t>(d.size());
+  while (last > 0 && (d[static_cast<std::size_t>(last - 1)] == ' ' ||
+                      d[static_cast<std::size_t>(last - 1)] == '\'' ||
+                      d[static_cast<std::size_t>(last - 1)] == '\0')) {
+    --last;
+  }
+  if (!d.empty() && d.front() == '\'') {
+    std::string inner;
+    const std::string_view quoted = d.substr(1, static_cast<std::size_t>(std::max(last - 1, 0)));
+    for (std::size_t i = 0; i < quoted.size(); ++i) {
+      inner.push_back(quoted[i]);
+      if (quoted[i] == '\'' && i + 1 < quoted.size() && quoted[i + 1] == '\'') ++i;
+    }
+    text.assign(inner);
+    nchar = static_cast<std::int32_t>(inner.size());
+  } else {
+    text.assign(d);
+    nchar = last;
+  }
+  nchar = std::min(nchar, static_cast<std::int32_t>(text.size()));
 }
 
 std::string Blanks(std::size_t n) { return std::string(n, ' '); }
@@ -216,29 +274,42 @@ void NXTALT(std::int32_t& chosen, std::int32_t deflt, std::string_view prompt,
   PCKALT(c.command_unit, alts, c.integer_mode != 0 ? integer_default : def.view(),
          c.default_on != 0 && d > 0 ? d : -1, c.default_on, 1);
 
-  bool accepted = false;
-  std::int32_t attempt = 1;
-  for (;;) {
-    std::int32_t istat = 0;
-    AskParameter(c, prompt, istat);
-    if (c.command_alive == 0) break;
-    const std::string_view answer = Answer(c);
-    const bool help = istat == 1;
-    const bool empty = !help && runtime::LENNUL(answer) == 0;
-    std::int32_t match = 0;
-    std::int32_t ierr = 0;
-    if (help || empty) {
-      if (empty && c.default_on != 0 && (d > 0 || c.integer_mode != 0)) {
-        FULLOG(def.view());
-        chosen = d;
-        accepted = true;
-        break;
-      }
-      if (help || attempt < c.max_tries) {
+  std::int32_t match = 0;  // of the last answer judged
+  std::int32_t ierr = 0;
+  const bool accepted = AskUntilAnswered(
+      c, prompt,
+      [&](bool help) {
+        const std::string_view answer = Answer(c);
+        if (help || runtime::LENNUL(answer) == 0) {
+          if (!help && c.default_on != 0 && (d > 0 || c.integer_mode != 0)) {
+            FULLOG(def.view());
+            chosen = d;
+            return Verdict::kAccepted;
+          }
+          return Verdict::kGive;
+        }
+        match = ALTMAT(answer, alts);
+        if (match > 0) {
+          FULLOG(alts[static_cast<std::size_t>(match - 1)]);
+          chosen = match;
+          return Verdict::kAccepted;
+        }
+        if (c.integer_mode != 0) {
+          const std::int32_t value = INTPAR(answer, ierr);
+          if (ierr == 0) {
+            c.integer_value = value;
+            chosen = 0;
+            return Verdict::kAccepted;
+          }
+        }
+        return Verdict::kRefused;
+      },
+      [&](bool help) {
         CLIMSG("   GIVE");
         if (c.integer_mode != 0) CLIMSG("       <INTEGER>");
         bool listed = false;
         if (help) {
+          const std::string_view answer = Answer(c);
           const std::string_view before = answer.substr(0, answer.size() - 1);
           for (const std::string_view alt : alts) {
             if (!ABBMAT(before, alt)) continue;
@@ -247,44 +318,18 @@ void NXTALT(std::int32_t& chosen, std::int32_t deflt, std::string_view prompt,
           }
         }
         if (!listed) CLIMSG("       <ALTERNATIVE>");
-      }
-    } else {
-      match = ALTMAT(answer, alts);
-      if (match > 0) {
-        FULLOG(alts[static_cast<std::size_t>(match - 1)]);
-        chosen = match;
-        accepted = true;
-        break;
-      }
-      if (c.integer_mode != 0) {
-        const std::int32_t value = INTPAR(answer, ierr);
-        if (ierr == 0) {
-          c.integer_value = value;
-          chosen = 0;
-          accepted = true;
-          break;
+      },
+      [&] {
+        const std::string shown(runtime::TrimmedText(Answer(c)));
+        CLIMSG("   ?" + shown + "?  " +
+               (match < 0 ? "NOT UNIQUE ALTERNATIVE" : "ILLEGAL ALTERNATIVE"));
+        if (c.integer_mode != 0) {
+          const char* why = ierr == -1   ? "OR TOO LARGE <INTEGER>"
+                            : ierr == -2 ? "OR <REAL>, NOT <INTEGER>"
+                                         : "OR ILLEGAL <INTEGER>";
+          CLIMSG(Blanks(7 + shown.size()) + why);
         }
-      }
-    }
-    // A "?" does not count as a try.
-    if (!help && attempt >= c.max_tries) {
-      c.command_alive = 0;
-      break;
-    }
-    Retry(c);
-    if (!help && !empty) {
-      const std::string shown(runtime::TrimmedText(answer));
-      CLIMSG("   ?" + shown + "?  " +
-             (match < 0 ? "NOT UNIQUE ALTERNATIVE" : "ILLEGAL ALTERNATIVE"));
-      if (c.integer_mode != 0) {
-        const char* why = ierr == -1   ? "OR TOO LARGE <INTEGER>"
-                          : ierr == -2 ? "OR <REAL>, NOT <INTEGER>"
-                                       : "OR ILLEGAL <INTEGER>";
-        CLIMSG(Blanks(7 + shown.size()) + why);
-      }
-    }
-    if (!help) ++attempt;
-  }
+      });
   c.integer_mode = 0;
   EndQuestion(c, accepted);
   PCKALE();
@@ -302,62 +347,32 @@ void NXTTXT(runtime::TextRef text, std::int32_t& nchar, std::string_view deftxt,
   PCKPRM(prompt, "?", LoggedSoFar(c));
   PCKTXT(c.command_unit, def.view(), c.default_on != 0 ? 0 : -1, "Text");
 
-  bool accepted = false;
-  std::int32_t attempt = 1;
-  for (;;) {
-    std::int32_t istat = 0;
-    AskParameter(c, prompt, istat);
-    if (c.command_alive == 0) break;
-    const bool help = istat == 1;
-    // Empty only when nothing was typed: the logged parameter holds what was.
-    const bool typed = c.param_len > 0 || c.log_pos > c.param_start;
-    if (!help && typed) {
-      if (c.param_len == 0) {
-        text.assign(" ");  // two apostrophes are a text of one blank
-        nchar = std::min<std::int32_t>(1, static_cast<std::int32_t>(text.size()));
-      } else {
-        text.assign(Answer(c));
-        nchar = std::min(c.param_len, static_cast<std::int32_t>(text.size()));
-      }
-      accepted = true;
-      break;
-    }
-    if (!help && c.default_on != 0) {
-      const std::string_view d = def.view();
-      std::int32_t last = static_cast<std::int32_t>(d.size());
-      while (last > 0 && (d[static_cast<std::size_t>(last - 1)] == ' ' ||
-                          d[static_cast<std::size_t>(last - 1)] == '\'' ||
-                          d[static_cast<std::size_t>(last - 1)] == '\0')) {
-        --last;
-      }
-      if (!d.empty() && d.front() == '\'') {
-        // The text between the apostrophes, with doubled apostrophes made single.
-        std::string inner;
-        const std::string_view quoted = d.substr(1, static_cast<std::size_t>(std::max(last - 1, 0)));
-        for (std::size_t i = 0; i < quoted.size(); ++i) {
-          inner.push_back(quoted[i]);
-          if (quoted[i] == '\'' && i + 1 < quoted.size() && quoted[i + 1] == '\'') ++i;
+  const bool accepted = AskUntilAnswered(
+      c, prompt,
+      [&](bool help) {
+        if (help) return Verdict::kGive;
+        // Empty only when nothing was typed: the logged parameter holds what was.
+        const bool typed = c.param_len > 0 || c.log_pos > c.param_start;
+        if (typed) {
+          if (c.param_len == 0) {
+            text.assign(" ");  // two apostrophes are a text of one blank
+            nchar = std::min<std::int32_t>(1, static_cast<std::int32_t>(text.size()));
+          } else {
+            text.assign(Answer(c));
+            nchar = std::min(c.param_len, static_cast<std::int32_t>(text.size()));
+          }
+          return Verdict::kAccepted;
         }
-        text.assign(inner);
-        nchar = static_cast<std::int32_t>(inner.size());
-      } else {
-        text.assign(d);
-        nchar = last;
-      }
-      nchar = std::min(nchar, static_cast<std::int32_t>(text.size()));
-      FULLOG(d);
-      accepted = true;
-      break;
-    }
-    if (!help && attempt >= c.max_tries) {
-      c.command_alive = 0;
-      break;
-    }
-    CLIMSG("   GIVE");
-    CLIMSG("       TEXT");
-    Retry(c);
-    if (!help) ++attempt;
-  }
+        if (c.default_on == 0) return Verdict::kGive;
+        TakeDefaultText(def.view(), text, nchar);
+        FULLOG(def.view());
+        return Verdict::kAccepted;
+      },
+      [](bool) {
+        CLIMSG("   GIVE");
+        CLIMSG("       TEXT");
+      },
+      [] {});
   EndQuestion(c, accepted);
 }
 
@@ -373,47 +388,34 @@ void NXTREA(float& value, float deflt, std::string_view prompt) {
   PCKPRM(prompt, "?", LoggedSoFar(c));
   PCKTXT(c.command_unit, def.view(), c.default_on != 0 ? 0 : -1, "Real");
 
-  bool accepted = false;
-  std::int32_t attempt = 1;
-  for (;;) {
-    std::int32_t istat = 0;
-    AskParameter(c, prompt, istat);
-    if (c.command_alive == 0) break;
-    const std::string_view answer = Answer(c);
-    const bool help = istat == 1;
-    const bool empty = !help && runtime::LENNUL(answer) == 0;
-    bool refused = false;
-    if (!help && !empty) {
-      std::int32_t ierr = 0;
-      const float v = REAPAR(answer, ierr);
-      if (ierr == 0) {
+  const bool accepted = AskUntilAnswered(
+      c, prompt,
+      [&](bool help) {
+        if (help) return Verdict::kGive;
+        const std::string_view answer = Answer(c);
+        if (runtime::LENNUL(answer) == 0) {
+          if (c.default_on == 0) return Verdict::kGive;
+          value = deflt;
+          FULLOG(def.view());
+          return Verdict::kAccepted;
+        }
+        std::int32_t ierr = 0;
+        const float v = REAPAR(answer, ierr);
+        if (ierr != 0) return Verdict::kRefused;
         value = v;
         if (answer.find('.') == std::string_view::npos) {
           const std::array<char, 24> t = REATXT(v);
           FULLOG(std::string_view(t.data(), t.size()));
         }
-        accepted = true;
-        break;
-      }
-      refused = true;
-    } else if (empty && c.default_on != 0) {
-      value = deflt;
-      FULLOG(def.view());
-      accepted = true;
-      break;
-    }
-    if (!help && attempt >= c.max_tries) {
-      c.command_alive = 0;
-      break;
-    }
-    if (!refused) {
-      CLIMSG("   GIVE");
-      CLIMSG("       <REAL>");
-    }
-    Retry(c);
-    if (refused) CLIMSG("   ?" + std::string(runtime::TrimmedText(answer)) + "?  ILLEGAL <REAL>");
-    if (!help) ++attempt;
-  }
+        return Verdict::kAccepted;
+      },
+      [](bool) {
+        CLIMSG("   GIVE");
+        CLIMSG("       <REAL>");
+      },
+      [&] {
+        CLIMSG("   ?" + std::string(runtime::TrimmedText(Answer(c))) + "?  ILLEGAL <REAL>");
+      });
   EndQuestion(c, accepted);
 }
 

@@ -255,6 +255,35 @@ TEST_F(CliTest, TextQuestionWithoutDefaultListsAndRetries) {
             " NAME? \n");
 }
 
+TEST_F(CliTest, TextQuestionWithoutDefaultEndsTheCommandAfterItsTries) {
+  Terminal({"", "?", "", "", "X"});
+  char name[8] = {'K', 'E', 'P', 'T', ' ', ' ', ' ', ' '};
+  std::int32_t nchar = -7;
+  NODFLT();
+  NXTTXT(runtime::TextRef(name), nchar, "IGNORED", "NAME");
+  EXPECT_TRUE(TRMNAT());
+  EXPECT_EQ(nchar, -7);
+  EXPECT_EQ(std::string(name, 4), "KEPT");
+  const std::string give = "    GIVE\n        TEXT\n";
+  EXPECT_EQ(Log(), " NAME? " + give + " NAME? " + give + " NAME? " + give + " NAME? " +
+                       std::string(6, ' ') + "END COMMAND\n");
+}
+
+TEST_F(CliTest, RealQuestionListsRefusesAndEndsTheCommandAfterItsTries) {
+  // "?" lists without using a try; a bad number is refused after it is taken
+  // back; an empty answer without a default lists again; the third try ends it.
+  Terminal({"?", "abc", "", "x", "2"});
+  float v = -7.0f;
+  NODFLT();
+  NXTREA(v, 1.5f, "V");
+  EXPECT_TRUE(TRMNAT());
+  EXPECT_EQ(v, -7.0f);
+  const std::string give = "    GIVE\n        <REAL>\n";
+  EXPECT_EQ(Log(), " V? " + give + " V?     ?ABC?  ILLEGAL <REAL>\n V? " + give + " V? " +
+                       std::string(6, ' ') + "END COMMAND\n");
+  EXPECT_EQ(CLICOM().default_on, 1);
+}
+
 TEST_F(CliTest, TextDefaultWithSemicolonIsLoggedQuoted) {
   Terminal({""});
   char name[8];

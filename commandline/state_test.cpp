@@ -2,10 +2,9 @@
 // and the stand-ins of the graphical command mode.
 #include "commandline/state.h"
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "commandline/cmdline.h"
 #include "commandline/pickservices.h"
@@ -63,10 +62,7 @@ TEST_F(CliTest, PromptIsShownOnTheConsoleWhenTheTerminalIsRead) {
   platform::CloseUnit(6);
   EXPECT_EQ(chosen, 2);
   EXPECT_EQ(console, " CREATE A NEW INTERFACE FILE? /YES/ ");
-  std::ifstream in("NIVRO.MLG");
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), " CREATE A NEW INTERFACE FILE? /YES/ \n");
+  EXPECT_EQ(ReadFile("NIVRO.MLG"), " CREATE A NEW INTERFACE FILE? /YES/ \n");
 }
 
 TEST(PickServicesTest, ModeStaysOffWithoutTheGraphicalMode) {

@@ -1,19 +1,19 @@
 // Test fixture of the command line interface: terminal lines from memory, the
-// print unit captured line by line, a fresh interface state per test.
+// print unit captured line by line, a fresh interface state per test, run in
+// a fresh temporary directory.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "commandline/cmdfiles.h"
 #include "commandline/state.h"
+#include "platform/test_dir.h"
 #include "platform/units.h"
 #include "runtime/args.h"
 #include "runtime/frameservices.h"
@@ -22,9 +22,10 @@
 
 namespace cli {
 
-class CliTest : public ::testing::Test {
+class CliTest : public platform::testing::TempDirTest {
  protected:
   void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(TempDirTest::SetUp());
     runtime::ArgResetForTest();
     runtime::RegResetForTest();
     runtime::SetMessageWindowActive(false);
@@ -37,13 +38,6 @@ class CliTest : public ::testing::Test {
     INICMD(3, 2147483647, 5, 6);
     FRCEXT("OFF");
     log_.clear();
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    for (char& ch : name) {
-      if (ch == '/') ch = '_';
-    }
-    dir_ = std::filesystem::temp_directory_path() /
-           ("nivro_cli_" + std::to_string(::getpid()) + "_" + name);
-    std::filesystem::create_directories(dir_);
     // Files are named relative to the test's directory, as a user names them.
     home_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
@@ -57,7 +51,7 @@ class CliTest : public ::testing::Test {
     runtime::SetMessageWindowActive(true);
     std::error_code ec;
     std::filesystem::current_path(home_, ec);
-    std::filesystem::remove_all(dir_, ec);
+    TempDirTest::TearDown();
   }
 
   // The terminal's next lines; after the last one it reports the end of input.
@@ -68,12 +62,9 @@ class CliTest : public ::testing::Test {
 
   // Writes a file in the test's directory (the current one) and returns its name.
   std::string WriteFile(const std::string& name, const std::vector<std::string>& lines) {
-    const std::filesystem::path p = dir_ / name;
     std::string text;
     for (const auto& l : lines) text += l + "\n";
-    FILE* f = std::fopen(p.c_str(), "w");
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+    TempDirTest::WriteFile(dir_ / name, text);
     return name;
   }
 
@@ -94,7 +85,6 @@ class CliTest : public ::testing::Test {
 
   std::vector<std::string> terminal_;
   std::vector<std::string> log_;
-  std::filesystem::path dir_;
   std::filesystem::path home_;
 };
 

@@ -53,6 +53,7 @@ TEST_F(KymMainTest, ConsoleIsTheMessageWindowOtherwise) {
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     runtime::ArgResetForTest();
+    runtime::SetMessageWindowActive(false);  // so that only KymMain can switch it on
     ASSERT_EQ(KymMain(1, "NIVRO", text, 0), 0);
     EXPECT_EQ(WindowActive(), 1);
   }

@@ -22,9 +22,6 @@ void setMdWordTransfer(MdWordTransfer read, MdWordTransfer write) {
   mdAccess.write = write;
 }
 
-MdWordTransfer mdWordRead() { return mdAccess.read; }
-MdWordTransfer mdWordWrite() { return mdAccess.write; }
-
 bool readMdWords(std::int32_t ifile, std::int32_t ipt, std::int32_t nw, std::int32_t* array) {
   if (nw == 0) return true;
   if (mdAccess.read == nullptr || nw < 0 || ipt < 1) return false;
@@ -43,6 +40,28 @@ bool writeMdWords(std::int32_t ifile, std::int32_t ipt, std::int32_t nw,
   return static_cast<std::int64_t>(p) == static_cast<std::int64_t>(ipt) + nw;
 }
 
+namespace {
+
+// Reads LEN words from word FROM of MD-file IFILE through the buffer, as many at a time
+// as it holds; after each read piece(done, nw) gets words done..done+nw-1 of them in
+// BUFFER(1..nw) and returns false to stop. False when a read fails, when the buffer is
+// empty (and LEN > 0), or when PIECE stopped.
+template <typename Piece>
+bool readInPieces(std::int32_t ifile, std::int32_t from, std::int32_t len,
+                  runtime::OneBased<std::int32_t> buffer, Piece piece) {
+  const std::int32_t room = static_cast<std::int32_t>(
+      std::min<std::size_t>(buffer.size(), static_cast<std::size_t>(INT32_MAX)));
+  if (len > 0 && room < 1) return false;
+  for (std::int32_t done = 0; done < len;) {
+    const std::int32_t nw = std::min(room, len - done);
+    if (!readMdWords(ifile, from + done, nw, buffer.data()) || !piece(done, nw)) return false;
+    done += nw;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::int32_t CMPCON(std::int32_t n, runtime::OneBased<const std::int32_t> degree,
                     runtime::OneBased<std::int32_t> rstart,
                     runtime::OneBased<std::int32_t> connec, std::int32_t ifile) {
@@ -57,15 +76,10 @@ std::int32_t CMPCON(std::int32_t n, runtime::OneBased<const std::int32_t> degree
     } else {
       // Through the buffer, a piece at a time; each piece is read before the words it
       // lands on could be needed again, because the move goes downwards.
-      const std::int32_t piece = static_cast<std::int32_t>(
-          std::min<std::size_t>(connec.size(), static_cast<std::size_t>(INT32_MAX)));
-      if (len > 0 && piece < 1) return -1;
-      for (std::int32_t done = 0; done < len;) {
-        const std::int32_t nw = std::min(piece, len - done);
-        if (!readMdWords(ifile, from + done, nw, connec.data())) return -1;
-        if (!writeMdWords(ifile, e + done, nw, connec.data())) return -1;
-        done += nw;
-      }
+      auto write = [&](std::int32_t done, std::int32_t nw) {
+        return writeMdWords(ifile, e + done, nw, connec.data());
+      };
+      if (!readInPieces(ifile, from, len, connec, write)) return -1;
     }
     rstart(i + 1) = e;
   }
@@ -106,18 +120,10 @@ std::int32_t BWPROF(std::int32_t n, runtime::OneBased<const std::int32_t> degree
       }
       widen(i, &connec(rstart(i)), len, w);
     } else {
-      const std::int32_t piece = static_cast<std::int32_t>(
-          std::min<std::size_t>(connec.size(), static_cast<std::size_t>(INT32_MAX)));
-      if (piece < 1) ok = false;
-      for (std::int32_t done = 0; ok && done < len;) {
-        const std::int32_t nw = std::min(piece, len - done);
-        if (!readMdWords(ifile, rstart(i) + done, nw, connec.data())) {
-          ok = false;
-          break;
-        }
+      ok = readInPieces(ifile, rstart(i), len, connec, [&](std::int32_t, std::int32_t nw) {
         widen(i, connec.data(), nw, w);
-        done += nw;
-      }
+        return ok;
+      });
     }
     bw = std::max(bw, w);
     pr += w;

@@ -15,11 +15,9 @@ using MdWordTransfer = void (*)(std::int32_t ifile, std::int32_t& ipt, std::int3
                                 std::int32_t* array);
 
 // Sets the routines that read (MARS02) and write (MAWS02) MD-file words for every list
-// that lives on a file (IFILE > 0). The out-of-core run sets the data handling system's
-// routines; tests set in-memory stand-ins. Either may be null (transfers then fail).
+// that lives on a file (IFILE > 0). The run keeps its lists in core and sets none; tests
+// set in-memory stand-ins. Either may be null (transfers then fail).
 void setMdWordTransfer(MdWordTransfer read, MdWordTransfer write);
-MdWordTransfer mdWordRead();
-MdWordTransfer mdWordWrite();
 
 // Reads NW words from word IPT of MD-file IFILE into array[0..NW-1]. Returns true when
 // the read routine is set and moved the pointer on by NW (NW = 0 always succeeds).

@@ -3,7 +3,6 @@
 #include "optimiser/cards.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "optimiser/optuni.h"
+#include "platform/test_dir.h"
 #include "platform/units.h"
 #include "runtime/startup.h"
 
@@ -20,18 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FemCardsTest : public ::testing::Test {
+class FemCardsTest : public platform::testing::TempDirTest {
  public:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("femcards_test_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-  }
   void TearDown() override {
     platform::CloseUnit(OPTUNI().fem_in);
     platform::CloseUnit(OPTUNI().fem_out);
-    fs::remove_all(dir_);
+    TempDirTest::TearDown();
   }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
   static void Open(int unit, const std::string& path, platform::OpenStatus status,
                    platform::Form form) {
@@ -48,8 +43,6 @@ class FemCardsTest : public ::testing::Test {
     out.close();
     Open(OPTUNI().fem_in, Path("IN.FEM"), platform::OpenStatus::kOld, platform::Form::kFormatted);
   }
-
-  fs::path dir_;
 };
 
 const float kNode[4] = {10.0f, 1.0f, 6.0f, 123456.0f};
@@ -79,24 +72,20 @@ void WriteAndReadBack(const std::string& path, std::string_view form, platform::
 
 TEST_F(FemCardsTest, FormattedCardsAreSeventyTwoColumns) {
   WriteAndReadBack(Path("F.FEM"), "FORMATTED", platform::Form::kFormatted);
-  std::ifstream in(Path("F.FEM"));
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
   std::vector<std::string> want = {
       "GNODE     1.00000000E+01  1.00000000E+00  6.00000000E+00  1.23456000E+05",
       "Mixed Case text, $$ kept" + std::string(48, ' '),
       "IEND      0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00",
   };
-  EXPECT_EQ(lines, want);
+  EXPECT_EQ(ReadLines(Path("F.FEM")), want);
 }
 
 TEST_F(FemCardsTest, FormIsComparedBlankPadded) {
   // A blank-padded form word still selects the formatted form.
   WriteAndReadBack(Path("P.FEM"), "FORMATTED           ", platform::Form::kFormatted);
-  std::ifstream in(Path("P.FEM"));
-  std::string first;
-  std::getline(in, first);
-  EXPECT_EQ(first.substr(0, 24), "GNODE     1.00000000E+01");
+  const std::vector<std::string> lines = ReadLines(Path("P.FEM"));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].substr(0, 24), "GNODE     1.00000000E+01");
 }
 
 TEST_F(FemCardsTest, UnformattedCardsAreOneRecordEach) {
@@ -147,9 +136,7 @@ TEST_F(FemCardsDeathTest, ReportGoesToThePrintFileToo) {
   };
   EXPECT_EXIT(read_on_logged_run(),
       ::testing::ExitedWithCode(kCardIoStopCode), "END-OF-FILE");
-  std::ifstream in(log);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  const std::vector<std::string> lines = ReadLines(log);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].rfind(" *** FATAL INPUT ERROR ON UNIT 15, FILE ", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1], "     24:END-OF-FILE DURING READ");

@@ -1,6 +1,7 @@
 // Helpers shared by the readers of the FEM input.
 #include "optimiser/cardstream.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "optimiser/cards.h"
@@ -44,8 +45,21 @@ std::int64_t TdLines(const Card& card) {
 }
 
 std::int64_t TdContCards(const Card& card) {
-  const std::int64_t nw = Anint(card.value(1));
-  return ContCards(nw) - 1 > 0 ? ContCards(nw) - 1 : 0;
+  return std::max<std::int64_t>(ContCards(Anint(card.value(1))) - 1, 0);
+}
+
+void SkipTdRecord(std::string_view form, Card& card) {
+  const Card td = card;
+  for (std::int64_t c = 0; c < TdContCards(td); ++c) ReadCard(form, card);
+  SkipLines(form, TdLines(td));
+  ReadCard(form, card);
+}
+
+void SkipRun(std::string_view form, Card& card) {
+  const Card first = card;
+  do {
+    ReadCard(form, card);
+  } while (card.name == first.name);
 }
 
 }  // namespace nivro

@@ -1,6 +1,6 @@
 // One interface-file card held in memory, with the helpers that the readers of
 // the FEM input share: whole-number conversions of card values, name tests and
-// the skipping of text lines and TD records.
+// the skipping of text lines, TD records and runs of cards.
 #pragma once
 
 #include <array>
@@ -45,5 +45,13 @@ std::int64_t TdLines(const Card& card);
 
 // Continuation cards of a TD record: ceil(nw/4) - 1 with nw = ANINT(value 1).
 std::int64_t TdContCards(const Card& card);
+
+// Reads past the TD record whose first card is CARD (its continuation cards and
+// its lines); CARD becomes the card after it.
+void SkipTdRecord(std::string_view form, Card& card);
+
+// Reads past the run of cards named as CARD; CARD becomes the first card of
+// another name.
+void SkipRun(std::string_view form, Card& card);
 
 }  // namespace nivro

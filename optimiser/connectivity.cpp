@@ -2,8 +2,8 @@
 #include "optimiser/connectivity.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "optimiser/bwprof.h"
@@ -13,6 +13,7 @@
 #include "optimiser/optmsg.h"
 #include "optimiser/optuni.h"
 #include "optimiser/standins.h"
+#include "platform/format.h"
 #include "platform/units.h"
 #include "runtime/messages.h"
 
@@ -109,12 +110,6 @@ void CompactFor(Lists& l, std::int32_t node, std::int32_t need) {
   }
 }
 
-// Iw: right-justified in WIDTH columns, stars when the number does not fit.
-std::string Iw(std::int64_t v, std::size_t width) {
-  std::string s = std::to_string(v);
-  return s.size() > width ? std::string(width, '*') : std::string(width - s.size(), ' ') + s;
-}
-
 // Grows the slot of NODE, whose list is to become NEED words long (DEGREE(NODE) still
 // counts the words it has in CONNEC): INC = max(SLOTS, NEED - slot);
 // T = DEGREE(N) + RSTART(N) + INC with NODE's new degree; when T >= LIM the lists are
@@ -140,18 +135,13 @@ std::int32_t Expand(Lists& l, std::int32_t node, std::int32_t need, bool report)
                       : first - 1;
   if (last + inc > l.lim) return -1;
   if (report) {
-    platform::WriteRecord(OPTUNI().print, "     FIGELM  Expanding connectivity table.");
-    std::string line = "             IEXP:";
-    line += Iw(inc, 8);
-    line += " ITMP:";
-    line += Iw(t, 8);
-    line += " NODELI:";
-    line += Iw(node, 8);
-    line += " MAXTMP:";
-    line += Iw(l.maxnod, 8);
-    line += " MAXWOR:";
-    line += Iw(l.lim, 10);
-    platform::WriteRecord(OPTUNI().print, line);
+    const std::array<platform::OutItem, 5> items = {std::int64_t{inc}, t, std::int64_t{node},
+                                                    std::int64_t{l.maxnod},
+                                                    std::int64_t{l.lim}};
+    platform::WriteFormatted(OPTUNI().print,
+                             "(5X,'FIGELM  Expanding connectivity table.'/13X,'IEXP:',I8,"
+                             "' ITMP:',I8,' NODELI:',I8,' MAXTMP:',I8,' MAXWOR:',I10)",
+                             items);
   }
   if (last >= first) {
     std::int32_t* base = l.connec.data();  // base[k - 1] is CONNEC(k)
@@ -384,24 +374,17 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
         }
         r.Next();
       } while (NameIs(r.card, "BNBCD"));
-    } else if (NameIs(r.card, "GELMNT1")) {
+    } else if (NameIs(r.card, "GELMNT1") || NameIs(r.card, "GELMNT2")) {
+      const bool g1 = NameIs(r.card, "GELMNT1");
+      const std::string_view name = g1 ? "GELMNT1" : "GELMNT2";
       do {
-        const std::int32_t st = ReadGelmnt1(l, r);
+        const std::int32_t st = g1 ? ReadGelmnt1(l, r) : ReadGelmnt2(l, r, degree_error);
         if (st != 0) {
           istat = st;
           return;
         }
         r.Next();
-      } while (NameIs(r.card, "GELMNT1"));
-    } else if (NameIs(r.card, "GELMNT2")) {
-      do {
-        const std::int32_t st = ReadGelmnt2(l, r, degree_error);
-        if (st != 0) {
-          istat = st;
-          return;
-        }
-        r.Next();
-      } while (NameIs(r.card, "GELMNT2"));
+      } while (NameIs(r.card, name));
     } else if (NameIs(r.card, "DATE")) {
       SkipLines(form, Itrunc(r.card.value(3)));
       r.Next();
@@ -409,15 +392,9 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
       SkipLines(form, Anint(r.card.value(3)));
       r.Next();
     } else if (IsTdName(r.card)) {
-      const Card td = r.card;
-      for (std::int64_t c = 0; c < TdContCards(td); ++c) r.Next();
-      SkipLines(form, TdLines(td));
-      r.Next();
+      SkipTdRecord(form, r.card);
     } else {
-      const Card first = r.card;
-      do {
-        r.Next();
-      } while (r.card.name == first.name);
+      SkipRun(form, r.card);
     }
   }
   if (degree_error) istat = -1;

@@ -58,13 +58,12 @@ void OPTREG() {
 void AppMain() {
   VersionRecord& v = g_version;
   OPTVRS(v.ident, v.title, v.version, v.impupd, v.notes, v.date);
-  char style[5] = {'S', 'H', 'O', 'R', 'T'};
   std::int32_t istat = 0;
   auto text = [](const auto& field) { return std::string_view(field, sizeof field); };
   runtime::PRGBEG(text(v.ident), text(v.title), text(v.version), text(v.impupd), text(v.notes),
-                  text(v.date), std::string_view(style, sizeof style), istat);
-  OPTDRV(std::string_view(v.ident, sizeof v.ident), std::string_view(v.version, sizeof v.version));
-  runtime::PRGEND(std::string_view(v.ident, sizeof v.ident));
+                  text(v.date), "SHORT", istat);
+  OPTDRV(text(v.ident), text(v.version));
+  runtime::PRGEND(text(v.ident));
 }
 
 void OPTDRV(std::string_view ident, std::string_view version) {

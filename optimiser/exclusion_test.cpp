@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace nivro {
@@ -31,6 +32,19 @@ struct Lists {
   V List(std::int32_t i) const {
     const auto b = connec.begin() + (rstart[i - 1] - 1);
     return V(b, b + degree[i - 1]);
+  }
+};
+
+// EXCNOD over the lists L with FIXED marking the fully fixed nodes (FIXED(i) = i, else 0).
+struct Excluded {
+  V excl, excl2, perm;
+  std::int32_t nexcl1 = 0, nexcl2 = -1, status = -99;
+  Excluded(Lists& l, V fixed, std::int32_t exflag)
+      : excl(std::move(fixed)), excl2(excl.size(), -1), perm(excl.size(), -1) {
+    for (const std::int32_t v : excl) nexcl1 += v > 0;
+    status = EXCNOD(View(excl), View(excl2), View(perm), View(l.degree), View(l.rstart),
+                    View(l.connec), 0, static_cast<std::int32_t>(excl.size()), nexcl1, nexcl2,
+                    exflag);
   }
 };
 
@@ -96,18 +110,14 @@ TEST(Rennod, NoRoomToGrowChangesNothing) {
 TEST(Excnod, FixedNodeAndItsNeighboursGoToTheEnd) {
   // The chain 1-2-3-4-5-6-7 with node 3 fully fixed; option 3 also takes out 2 and 4.
   Lists l({{2}, {1, 3}, {2, 4}, {3, 5}, {4, 6}, {5, 7}, {6}}, 4);
-  V excl = {0, 0, 3, 0, 0, 0, 0};
-  V excl2(7, -1), perm(7, -1);
-  std::int32_t nexcl1 = 1, nexcl2 = -1;
-  ASSERT_EQ(EXCNOD(View(excl), View(excl2), View(perm), View(l.degree), View(l.rstart),
-                   View(l.connec), 0, 7, nexcl1, nexcl2, 3),
-            0);
-  EXPECT_EQ(nexcl1, 1);
-  EXPECT_EQ(nexcl2, 2);
-  EXPECT_EQ(excl[0], 3);
-  EXPECT_EQ(V(excl2.begin(), excl2.begin() + 2), (V{2, 4}));
+  const Excluded e(l, {0, 0, 3, 0, 0, 0, 0}, 3);
+  ASSERT_EQ(e.status, 0);
+  EXPECT_EQ(e.nexcl1, 1);
+  EXPECT_EQ(e.nexcl2, 2);
+  EXPECT_EQ(e.excl[0], 3);
+  EXPECT_EQ(V(e.excl2.begin(), e.excl2.begin() + 2), (V{2, 4}));
   // Slots 2, 3, 4 now hold the input nodes 7, 6, 5: the chain 5-6-7 is 4-3-2.
-  EXPECT_EQ(perm, (V{1, -7, -6, -5, 4, 3, 2}));
+  EXPECT_EQ(e.perm, (V{1, -7, -6, -5, 4, 3, 2}));
   EXPECT_EQ(l.List(1), (V{}));
   EXPECT_EQ(l.List(2), (V{3}));
   EXPECT_EQ(l.List(3), (V{4, 2}));
@@ -116,14 +126,11 @@ TEST(Excnod, FixedNodeAndItsNeighboursGoToTheEnd) {
 
 TEST(Excnod, Option2KeepsTheNeighbours) {
   Lists l({{2}, {1, 3}, {2}}, 4);
-  V excl = {0, 2, 0}, excl2(3, -1), perm(3, -1);
-  std::int32_t nexcl1 = 1, nexcl2 = -1;
-  ASSERT_EQ(EXCNOD(View(excl), View(excl2), View(perm), View(l.degree), View(l.rstart),
-                   View(l.connec), 0, 3, nexcl1, nexcl2, 2),
-            0);
-  EXPECT_EQ(nexcl1, 1);
-  EXPECT_EQ(nexcl2, 0);
-  EXPECT_EQ(perm, (V{1, -3, 2}));
+  const Excluded e(l, {0, 2, 0}, 2);
+  ASSERT_EQ(e.status, 0);
+  EXPECT_EQ(e.nexcl1, 1);
+  EXPECT_EQ(e.nexcl2, 0);
+  EXPECT_EQ(e.perm, (V{1, -3, 2}));
   EXPECT_EQ(l.List(1), (V{}));
   EXPECT_EQ(l.List(2), (V{}));  // node 3 lost its only neighbour, the fixed node
 }
@@ -133,14 +140,11 @@ TEST(Excnod, ExcludedNodeThatBecomesLastLosesItsListToo) {
   // which makes node 5 the last node: it must be taken out as well, else the
   // active node 4 would still name node 5, beyond the 4 active nodes.
   Lists l({{2}, {1, 3}, {2, 4}, {3, 5}, {4, 6}, {5}}, 4);
-  V excl = {0, 2, 0, 0, 5, 0}, excl2(6, -1), perm(6, -1);
-  std::int32_t nexcl1 = 2, nexcl2 = -1;
-  ASSERT_EQ(EXCNOD(View(excl), View(excl2), View(perm), View(l.degree), View(l.rstart),
-                   View(l.connec), 0, 6, nexcl1, nexcl2, 2),
-            0);
-  EXPECT_EQ(nexcl1, 2);
-  EXPECT_EQ(V(excl.begin(), excl.begin() + 2), (V{2, 5}));
-  EXPECT_EQ(perm, (V{1, -6, 3, 4, -5, 2}));
+  const Excluded e(l, {0, 2, 0, 0, 5, 0}, 2);
+  ASSERT_EQ(e.status, 0);
+  EXPECT_EQ(e.nexcl1, 2);
+  EXPECT_EQ(V(e.excl.begin(), e.excl.begin() + 2), (V{2, 5}));
+  EXPECT_EQ(e.perm, (V{1, -6, 3, 4, -5, 2}));
   // Active slots 1..4 hold the input nodes 1, 6, 3, 4: only the edge 3-4 is left.
   EXPECT_EQ(l.List(1), (V{}));
   EXPECT_EQ(l.List(2), (V{}));
@@ -151,12 +155,9 @@ TEST(Excnod, ExcludedNodeThatBecomesLastLosesItsListToo) {
 
 TEST(Excnod, LastNodeExcludedFromTheStart) {
   Lists l({{2}, {1, 3}, {2, 4}, {3}}, 4);
-  V excl = {0, 0, 0, 4}, excl2(4, -1), perm(4, -1);
-  std::int32_t nexcl1 = 1, nexcl2 = -1;
-  ASSERT_EQ(EXCNOD(View(excl), View(excl2), View(perm), View(l.degree), View(l.rstart),
-                   View(l.connec), 0, 4, nexcl1, nexcl2, 2),
-            0);
-  EXPECT_EQ(perm, (V{1, 2, 3, -4}));
+  const Excluded e(l, {0, 0, 0, 4}, 2);
+  ASSERT_EQ(e.status, 0);
+  EXPECT_EQ(e.perm, (V{1, 2, 3, -4}));
   EXPECT_EQ(l.List(3), (V{2}));
   EXPECT_EQ(l.degree[3], 0);
 }

@@ -88,7 +88,6 @@ void OPEFEM(std::int32_t iunit, runtime::TextRef name, std::string_view status,
   for (;;) {
     char answer[kFileNameLength];
     std::int32_t nchar = 0;
-    bool same = false;
     if (input) {
       cli::NODFLT();
       cli::NXTTXT(runtime::TextRef(answer), nchar, "", "FEM INPUT FILE NAME");
@@ -98,21 +97,17 @@ void OPEFEM(std::int32_t iunit, runtime::TextRef name, std::string_view status,
     }
     if (cli::TRMNAT()) return;
     const std::string_view ans(answer, sizeof answer);
-    if (input) {
-      runtime::CopyText(runtime::TextRef(g_fem.input_name), ans);
-      g_fem.have_input = true;
-    } else {
-      same = g_fem.have_input &&
-             std::string_view(g_fem.input_name, sizeof g_fem.input_name) == ans;
-    }
     name.assign(ans);
     std::int32_t st = 0;
     if (input) {
+      runtime::CopyText(runtime::TextRef(g_fem.input_name), ans);
+      g_fem.have_input = true;
       runtime::OPNOLD(iunit, "", ans, FemExtension(), status, form, st);
     } else {
-      const std::string full = FullName(same ? std::string_view(g_fem.input_name, kFileNameLength)
-                                             : ans,
-                                        FemExtension());
+      // An output named as the input is to replace it.
+      const bool same = g_fem.have_input &&
+                        std::string_view(g_fem.input_name, sizeof g_fem.input_name) == ans;
+      const std::string full = FullName(ans, FemExtension());
       st = full.empty() ? 43 : OpenTemporary(iunit, platform::ResolveName(full), same, form);
     }
     if (st == 0) return;
@@ -153,20 +148,12 @@ void CNTNOD(std::string_view form, std::int32_t& count) {
       SkipLines(form, Anint(card.value(3)));
       ReadCard(form, card);
     } else if (IsTdName(card)) {
-      const Card td = card;
-      for (std::int64_t c = 0; c < TdContCards(td); ++c) ReadCard(form, card);
-      SkipLines(form, TdLines(td));
-      ReadCard(form, card);
+      SkipTdRecord(form, card);
     } else {
-      const Card first = card;
-      do {
-        ReadCard(form, card);
-      } while (card.name == first.name);
+      SkipRun(form, card);
     }
   }
 }
-
-bool FemOutputIsInput() { return g_fem.pending && g_fem.same; }
 
 std::int32_t CommitFemOutput(std::int32_t iunit) {
   if (!g_fem.pending) return 0;
@@ -197,12 +184,6 @@ void DiscardFemOutput(std::int32_t iunit) {
   runtime::CLSUNI(iunit, st);
   std::remove(g_fem.temp.c_str());
   g_fem.pending = false;
-}
-
-void ResetFemFilesForTest() {
-  const bool hook = g_fem.exit_hook;
-  g_fem = FemFiles{};
-  g_fem.exit_hook = hook;
 }
 
 }  // namespace nivro

@@ -42,9 +42,6 @@ void OPEPRT(std::int32_t iunit, runtime::TextRef name);
 // FEM input to IEND (text lines and TD records passed over as records).
 void CNTNOD(std::string_view form, std::int32_t& count);
 
-// True when the new interface file replaces the input (same name).
-bool FemOutputIsInput();
-
 // Puts the completed new interface file in place: closes its unit (IUNIT),
 // then renames the temporary file over the input (same name) or, after the
 // backup rule, to the output's name. Returns 0, or the I/O status of a failed
@@ -56,8 +53,5 @@ std::int32_t CommitFemOutput(std::int32_t iunit);
 // Drops an unfinished new interface file: closes IUNIT and removes the
 // temporary file. Does nothing when no output is pending.
 void DiscardFemOutput(std::int32_t iunit);
-
-// Test seam: forgets the stored input name and any pending output.
-void ResetFemFilesForTest();
 
 }  // namespace nivro

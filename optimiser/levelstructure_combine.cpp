@@ -139,20 +139,17 @@ bool GPSCMB(Graph& g, OneBased<std::int32_t> work, std::int32_t num, std::int32_
   return true;
 }
 
-// GPSCHK: lists the combined structure: level pointers WORK(LEVPTR..LEVPTR+D) with
-// LEVPTR = WRKLEN-N-D (first position of each level, then one past the last), and the
-// nodes WORK(LEVLST..LEVPTR-1), LEVLST = LEVPTR-ACTIVE, in increasing node number inside
-// each level. TREE1 becomes the positive combined level (0 outside the component).
-// ERROR 40 for a node not placed by the combination, 41 for a level that overflows.
+// GPSCHK: lists the combined structure (Combined): level pointers PTR (first position
+// of each level, then one past the last), and the nodes LIST in increasing node number
+// inside each level. TREE1 becomes the positive combined level (0 outside the
+// component). ERROR 40 for a node not placed by the combination, 41 for a level that
+// overflows.
 bool GPSCHK(OneBased<std::int32_t> work, std::int32_t n, std::int32_t num,
             std::int32_t wrklen, const Diameter& d, Status& st) {
   const std::int32_t depth = d.depth;
-  const std::int32_t levptr = wrklen - n - depth;
-  const std::int32_t levlst = levptr - d.active;
   OneBased<std::int32_t> total = work.sub(num + n, depth);
-  OneBased<std::int32_t> ptr = work.sub(levptr, depth + 1);
-  OneBased<std::int32_t> list = work.sub(levlst, d.active);
-  OneBased<std::int32_t> tree1 = work.sub(wrklen - n + 1, n);
+  const Combined cs = combined(work, n, wrklen, d);
+  OneBased<std::int32_t> ptr = cs.ptr, list = cs.list, tree1 = cs.tree1;
   // PTR(l+1) first serves as the next free position of level l: it starts at the level's
   // first position and ends one past its last, which is the pointer wanted. The sizes
   // are read before any node is placed (the list may cover TOTAL).

@@ -165,6 +165,14 @@ bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
   const OneBased<const std::int32_t> key(g.degree.data(), g.degree.size());
   std::unique_ptr<LevelSizeBatch> batch;  // allocated at its first use
   std::vector<std::int32_t> order, bound, roots, slots, limits;
+  // Builds the structure of root X, judged from its level sizes alone, in column C:
+  // it must have the depth and width it was judged by.
+  auto build = [&](std::int32_t c, std::int32_t x, std::int32_t limit, std::int32_t depth,
+                   std::int32_t width) {
+    std::int32_t again = 0, wagain = 0;
+    if (!GPSSLS(g, column(c), x, d.active, mxdpth, limit, again, wagain, st)) return false;
+    return (again == depth && wagain == width) || st.fail(13, -1);
+  };
   std::int32_t s1 = stnode, s2 = 0, bw = 0;
   for (bool deeper = true; deeper;) {
     deeper = false;
@@ -181,11 +189,7 @@ bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
     // candidate column.
     auto judge = [&](std::int32_t x, std::int32_t cdepth, std::int32_t cwidth, bool built) {
       if (cdepth > fdepth) {
-        if (!built) {
-          std::int32_t again = 0, wagain = 0;
-          if (!GPSSLS(g, column(ccol), x, d.active, mxdpth, bw, again, wagain, st)) return false;
-          if (again != cdepth || wagain != cwidth) return st.fail(13, -1);
-        }
+        if (!built && !build(ccol, x, bw, cdepth, cwidth)) return false;
         std::swap(fcol, ccol);
         s1 = x;
         fdepth = cdepth;
@@ -277,10 +281,7 @@ bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
     }
     if (!deeper && pending != 0) {
       // The pass is over: give the best column the structure of the best root.
-      std::int32_t again = 0, wagain = 0;
-      if (!GPSSLS(g, column(bcol), pending, d.active, mxdpth, pendingLimit, again, wagain, st))
-        return false;
-      if (again != fdepth || wagain != bw) return st.fail(13, -1);
+      if (!build(bcol, pending, pendingLimit, fdepth, bw)) return false;
     }
   }
   d.s1 = s1;

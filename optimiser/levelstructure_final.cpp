@@ -50,49 +50,63 @@ bool measure(Graph& g, OneBased<std::int32_t> work, std::int32_t code, Figures& 
   return true;
 }
 
-}  // namespace
+// The numbering a final comparison keeps.
+enum class Kept { kNew, kReversed, kInput };
 
-// GPSFBW: keeps the new numbering when its bandwidth is not above the input's, else the
-// input numbering; PERMUT, BANDWD and PROFIL are those of the one kept. ERROR 70.
-bool GPSFBW(Graph& g, OneBased<std::int32_t> work, OneBased<std::int32_t> permut,
-            std::int64_t& bandwd, std::int64_t& profil, Status& st) {
+// The final comparison: measures the three numberings (ERROR CODE as `measure`), keeps
+// the one CHOOSE(new, input, reversal) picks and hands it over: PERMUT, and its figures
+// as BANDWD and PROFIL. Keeping the reversal reverses the order WORK(1..N) too.
+template <typename Choose>
+bool compare(Graph& g, OneBased<std::int32_t> work, OneBased<std::int32_t> permut,
+             std::int64_t& bandwd, std::int64_t& profil, Status& st, std::int32_t code,
+             Choose choose) {
   Figures fNew, fOld, fRev;
-  if (!measure(g, work, 70, fNew, fOld, fRev, st)) return false;
+  if (!measure(g, work, code, fNew, fOld, fRev, st)) return false;
   const std::int32_t n = g.n;
-  const Figures* kept = &fOld;
-  if (fNew.bandwidth <= fOld.bandwidth) {
-    for (std::int32_t i = 1; i <= n; ++i) permut(i) = work(n + i);
-    kept = &fNew;
-  } else {
-    for (std::int32_t i = 1; i <= n; ++i) permut(i) = i;
+  const Kept kept = choose(fNew, fOld, fRev);
+  const Figures* f = &fOld;
+  switch (kept) {
+    case Kept::kNew:
+      for (std::int32_t i = 1; i <= n; ++i) permut(i) = work(n + i);
+      f = &fNew;
+      break;
+    case Kept::kReversed:
+      for (std::int32_t i = 1; i <= n; ++i) permut(i) = n + 1 - work(n + i);
+      for (std::int32_t lo = 1, hi = n; lo < hi; ++lo, --hi) std::swap(work(lo), work(hi));
+      f = &fRev;
+      break;
+    case Kept::kInput:
+      for (std::int32_t i = 1; i <= n; ++i) permut(i) = i;
+      break;
   }
-  bandwd = kept->bandwidth;
-  profil = kept->profile;
+  bandwd = f->bandwidth;
+  profil = f->profile;
   return true;
 }
 
+}  // namespace
+
+// GPSFBW: keeps the new numbering when its bandwidth is not above the input's, else the
+// input numbering. ERROR 70.
+bool GPSFBW(Graph& g, OneBased<std::int32_t> work, OneBased<std::int32_t> permut,
+            std::int64_t& bandwd, std::int64_t& profil, Status& st) {
+  return compare(g, work, permut, bandwd, profil, st, 70,
+                 [](const Figures& fNew, const Figures& fOld, const Figures&) {
+                   return fNew.bandwidth <= fOld.bandwidth ? Kept::kNew : Kept::kInput;
+                 });
+}
+
 // GPSFPR: keeps the new numbering when its profile is not above that of the input or of
-// the reversal; else the reversal when not above the input's (WORK(1..N) is then
-// reversed too); else the input numbering. ERROR 71.
+// the reversal; else the reversal when not above the input's; else the input numbering.
+// ERROR 71.
 bool GPSFPR(Graph& g, OneBased<std::int32_t> work, OneBased<std::int32_t> permut,
             std::int64_t& bandwd, std::int64_t& profil, Status& st) {
-  Figures fNew, fOld, fRev;
-  if (!measure(g, work, 71, fNew, fOld, fRev, st)) return false;
-  const std::int32_t n = g.n;
-  const Figures* kept = &fOld;
-  if (fNew.profile <= fOld.profile && fNew.profile <= fRev.profile) {
-    for (std::int32_t i = 1; i <= n; ++i) permut(i) = work(n + i);
-    kept = &fNew;
-  } else if (fRev.profile <= fOld.profile) {
-    for (std::int32_t i = 1; i <= n; ++i) permut(i) = n + 1 - work(n + i);
-    for (std::int32_t lo = 1, hi = n; lo < hi; ++lo, --hi) std::swap(work(lo), work(hi));
-    kept = &fRev;
-  } else {
-    for (std::int32_t i = 1; i <= n; ++i) permut(i) = i;
-  }
-  bandwd = kept->bandwidth;
-  profil = kept->profile;
-  return true;
+  return compare(g, work, permut, bandwd, profil, st, 71,
+                 [](const Figures& fNew, const Figures& fOld, const Figures& fRev) {
+                   if (fNew.profile <= fOld.profile && fNew.profile <= fRev.profile)
+                     return Kept::kNew;
+                   return fRev.profile <= fOld.profile ? Kept::kReversed : Kept::kInput;
+                 });
 }
 
 }  // namespace nivro

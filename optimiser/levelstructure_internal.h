@@ -193,6 +193,28 @@ bool GPSCMP(Graph& g, OneBased<std::int32_t> tree1, OneBased<std::int32_t> lists
             std::int32_t mxcomp, std::int32_t& ncomp, Status& st);
 bool GPSCHK(OneBased<std::int32_t> work, std::int32_t n, std::int32_t num,
             std::int32_t wrklen, const Diameter& d, Status& st);
+
+// Where GPSCHK lists the combined structure of a component, and the numberings read it:
+// PTR = WORK(LEVPTR..LEVPTR+D), LEVPTR = WRKLEN-N-D, LIST = WORK(LEVLST..LEVPTR-1),
+// LEVLST = LEVPTR-ACTIVE, and TREE1 = WORK(WRKLEN-N+1..WRKLEN).
+struct Combined {
+  OneBased<std::int32_t> ptr;    // PTR(1..D+1): first position of each level, then end
+  OneBased<std::int32_t> list;   // nodes, level after level, increasing inside a level
+  OneBased<std::int32_t> tree1;  // combined level of each node (0 outside)
+  std::int32_t levlst = 0;       // first word of LIST in WORK
+};
+
+inline Combined combined(OneBased<std::int32_t> work, std::int32_t n, std::int32_t wrklen,
+                         const Diameter& d) {
+  const std::int32_t levptr = wrklen - n - d.depth;
+  Combined c;
+  c.levlst = levptr - d.active;
+  c.ptr = work.sub(levptr, d.depth + 1);
+  c.list = work.sub(c.levlst, d.active);
+  c.tree1 = work.sub(wrklen - n + 1, n);
+  return c;
+}
+
 bool GPSNBW(Graph& g, OneBased<std::int32_t> work, std::int32_t num, std::int32_t wrklen,
             const Diameter& d, bool rev, Status& st);
 bool GPSNPR(Graph& g, OneBased<std::int32_t> work, std::int32_t& num, std::int32_t wrklen,

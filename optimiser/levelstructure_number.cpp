@@ -7,29 +7,6 @@
 
 namespace nivro {
 
-namespace {
-
-// The combined structure as GPSCHK left it.
-struct Combined {
-  OneBased<std::int32_t> ptr;    // PTR(1..D+1): first position of each level, then end
-  OneBased<std::int32_t> list;   // nodes, level after level, increasing inside a level
-  OneBased<std::int32_t> tree1;  // combined level of each node (0 outside)
-  std::int32_t levlst = 0;       // first word of LIST in WORK
-};
-
-Combined combined(OneBased<std::int32_t> work, std::int32_t n, std::int32_t wrklen,
-                  const Diameter& d) {
-  const std::int32_t levptr = wrklen - n - d.depth;
-  Combined c;
-  c.levlst = levptr - d.active;
-  c.ptr = work.sub(levptr, d.depth + 1);
-  c.list = work.sub(c.levlst, d.active);
-  c.tree1 = work.sub(wrklen - n + 1, n);
-  return c;
-}
-
-}  // namespace
-
 // GPSNBW: numbers the component into WORK(NUM..NUM+ACTIVE-1). It starts at the end node
 // of smaller degree (S1 on a tie) and visits the levels from that node's side; it numbers
 // upwards from NUM or downwards from NUM+ACTIVE-1 as REV and the start say. Inside a

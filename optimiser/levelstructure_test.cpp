@@ -8,7 +8,6 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 #include <numeric>
 #include <random>
@@ -142,21 +141,27 @@ void mdWrite(std::int32_t ifile, std::int32_t& ipt, std::int32_t nw, std::int32_
 }
 
 // Runs GPSREN; buffer > 0 puts the lists on the in-memory MD file with a CONNEC buffer
-// of that many words. Checks what must hold after any run.
+// of that many words, whose read number FAILAT fails (-1: none; md.reads counts them).
+// Checks what must hold after any run, with sentinels around what it may write: DEGREE
+// as it was, no word of WORK past WRKLEN changed, and after an error BANDWD = PROFIL =
+// -1 and PERMUT untouched.
 Outcome renumber(const Adjacency& a, std::int32_t optpro, std::int32_t wrklen,
-             std::size_t buffer = 0) {
+                 std::size_t buffer = 0, const std::string& what = {},
+                 std::int64_t failAt = -1) {
+  constexpr std::int32_t kPast = 16, kMark = -424242;
   std::vector<std::int32_t> degree = a.degree;
   std::vector<std::int32_t> connec = a.connec;
   std::int32_t ifile = 0;
   if (buffer > 0) {
     md.words = a.connec;
     md.reads = 0;
+    md.failAt = failAt;
     setMdWordTransfer(mdRead, mdWrite);
     connec.assign(buffer, -7);
     ifile = 1;
   }
-  std::vector<std::int32_t> permut(a.n, 0);
-  std::vector<std::int32_t> work(std::max(wrklen, 1), 0);
+  std::vector<std::int32_t> permut(a.n, kMark);
+  std::vector<std::int32_t> work(static_cast<std::size_t>(std::max(wrklen, 0)) + kPast, kMark);
   Outcome r;
   GPSREN(a.n, OneBased<std::int32_t>(degree.data(), degree.size()),
          OneBased<const std::int32_t>(a.rstart.data(), a.rstart.size()),
@@ -164,14 +169,17 @@ Outcome renumber(const Adjacency& a, std::int32_t optpro, std::int32_t wrklen,
          OneBased<std::int32_t>(permut.data(), permut.size()),
          OneBased<std::int32_t>(work.data(), work.size()), r.bandwd, r.profil, r.error,
          r.space);
-  EXPECT_EQ(degree, a.degree) << "DEGREE must be as it was";
+  if (buffer > 0) setMdWordTransfer(nullptr, nullptr);
+  EXPECT_EQ(degree, a.degree) << what << ": DEGREE must be as it was";
+  for (std::size_t k = std::max(wrklen, 0); k < work.size(); ++k)
+    EXPECT_EQ(work[k], kMark) << what << ": WORK(" << k + 1 << ") past WRKLEN written";
   if (r.error != 0) {
-    EXPECT_EQ(r.bandwd, -1);
-    EXPECT_EQ(r.profil, -1);
+    EXPECT_EQ(r.bandwd, -1) << what;
+    EXPECT_EQ(r.profil, -1) << what;
+    EXPECT_EQ(permut, std::vector<std::int32_t>(a.n, kMark)) << what << ": PERMUT written";
   } else {
     r.permut = permut;
   }
-  if (buffer > 0) setMdWordTransfer(nullptr, nullptr);
   return r;
 }
 
@@ -199,9 +207,12 @@ void expectRun(const Outcome& got, const Outcome& want, const std::string& what)
   EXPECT_EQ(got.permut, want.permut) << what;
 }
 
-// Every figure of one reference case: both variants at the reference work length, in
-// core and out of core, and every range of the work-length sweeps.
-void checkCase(const fs::path& dir, bool everyLength) {
+// Every figure of one reference case: both variants at the reference work length and
+// every range of the work-length sweeps (each length, or the ends and the middle of a
+// range), in core and with the lists on the file (a buffer of the longest list, and one
+// of two words; in the sweeps at the first and the last length of a range). ERRORS
+// collects the codes met.
+void checkCase(const fs::path& dir, bool everyLength, std::set<std::int32_t>& errors) {
   const std::string name = dir.filename().string();
   const Adjacency a = loadGraph(dir / "graph.txt");
   const Expected e = loadExpected(dir / "expected.txt");
@@ -212,25 +223,29 @@ void checkCase(const fs::path& dir, bool everyLength) {
   }();
   EXPECT_EQ(figures(a, identity), std::make_pair(e.bandwidth, e.profile)) << name;
   const std::int32_t maxdeg = *std::max_element(a.degree.begin(), a.degree.end());
+  const std::size_t buffers[] = {0, static_cast<std::size_t>(std::max(maxdeg, 1)), 2};
   for (std::int32_t optpro = 0; optpro <= 1; ++optpro) {
     const std::string what = name + " OPTPRO " + std::to_string(optpro);
-    const Outcome in = renumber(a, optpro, e.wrklen[optpro]);
-    expectRun(in, e.gps[optpro], what);
-    // Out of core: a buffer of the longest list, and one of two words.
-    expectRun(renumber(a, optpro, e.wrklen[optpro], std::max(maxdeg, 1)), e.gps[optpro],
-              what + " on file");
-    expectRun(renumber(a, optpro, e.wrklen[optpro], 2), e.gps[optpro],
-              what + " on file, 2-word buffer");
+    for (std::size_t buffer : buffers) {
+      const std::string on = what + " buffer " + std::to_string(buffer);
+      expectRun(renumber(a, optpro, e.wrklen[optpro], buffer, on), e.gps[optpro], on);
+    }
     for (const SweepRange& r : e.sweep[optpro]) {
       const std::int32_t step = everyLength ? 1 : std::max(1, (r.hi - r.lo) / 2);
       for (std::int32_t w = r.lo; w <= r.hi; w = (w < r.hi && w + step > r.hi) ? r.hi : w + step) {
-        const Outcome got = renumber(a, optpro, w);
-        const std::string at = what + " WRKLEN " + std::to_string(w);
-        EXPECT_EQ(got.error, r.error) << at;
-        EXPECT_EQ(got.space, r.space) << at;
-        if (r.same) {
-          EXPECT_EQ(got.permut, e.gps[optpro].permut) << at;
-          EXPECT_EQ(got.profil, e.gps[optpro].profil) << at;
+        for (std::size_t buffer : buffers) {
+          if (buffer > 0 && w != r.lo && w != r.hi) continue;
+          const std::string at =
+              what + " WRKLEN " + std::to_string(w) + " buffer " + std::to_string(buffer);
+          const Outcome got = renumber(a, optpro, w, buffer, at);
+          errors.insert(got.error);
+          EXPECT_EQ(got.error, r.error) << at;
+          EXPECT_EQ(got.space, r.space) << at;
+          if (r.same) {
+            EXPECT_EQ(got.permut, e.gps[optpro].permut) << at;
+            EXPECT_EQ(got.bandwd, e.gps[optpro].bandwd) << at;
+            EXPECT_EQ(got.profil, e.gps[optpro].profil) << at;
+          }
         }
       }
     }
@@ -250,12 +265,7 @@ TEST(LevelStructureReference, ProjectCases) {
   const auto dirs = caseDirs(fs::path(NIVRO_TEST_DATA) / "renumbering");
   ASSERT_GE(dirs.size(), 20u);
   std::set<std::int32_t> codes;
-  for (const auto& d : dirs) {
-    checkCase(d, true);
-    const Expected e = loadExpected(d / "expected.txt");
-    for (const auto& sweep : e.sweep)
-      for (const SweepRange& r : sweep) codes.insert(r.error);
-  }
+  for (const auto& d : dirs) checkCase(d, true, codes);
   // The sweeps above reach every work-space code that the published runs show.
   for (std::int32_t code : {0, 10, 101, 102, 110, 111, 130}) EXPECT_EQ(codes.count(code), 1u) << code;
 }
@@ -265,73 +275,91 @@ TEST(LevelStructureReference, SharedLargeCases) {
   const auto dirs = caseDirs(fs::path(NIVRO_SHARED_DATA) / "renumbering");
   if (dirs.empty()) GTEST_SKIP() << "shared reference data absent";
   int checked = 0;
+  std::set<std::int32_t> codes;
   for (const auto& d : dirs) {
     if (fs::exists(fs::path(NIVRO_TEST_DATA) / "renumbering" / d.filename())) continue;
-    checkCase(d, false);
+    checkCase(d, false, codes);
     ++checked;
   }
   EXPECT_GT(checked, 0);
 }
 
-// Work-space codes the reference runs do not show, worked out by hand from the rules.
-TEST(LevelStructureErrors, ComponentAndQueueSpace) {
-  // Triangle 2-3-4 and the isolated nodes 1 and 5. NUM = 3, AVAILB = 6, depth 2; nodes
-  // 2 and 3 are fixed, 4 is not (OFFDIA 1); the free area has 20-3+1-10-6 = 2 words, so
-  // no room for a component list (MXCOMP 0): ERROR 131. SPACE stays at the 20 words the
-  // three structures needed; one word more is enough.
-  const Adjacency tri = fromLists({{}, {3, 4}, {2, 4}, {2, 3}, {}});
-  for (std::int32_t optpro : {0, 1}) {
-    const Outcome r = renumber(tri, optpro, 20);
-    EXPECT_EQ(r.error, 131);
-    EXPECT_EQ(r.space, 20);
-    EXPECT_EQ(renumber(tri, optpro, 21).error, 0);
-  }
-  // Wheel-like graph: levels {1}, {2,3,5}, {4}, all nodes fixed, B = 27-5-3-5 = 14.
-  // Level 1 queues 2, 3, 5 at words 13, 12, 11; level 2 would need words 2..11 for its
-  // own (QMIN 2+3*3+1 = 12 > 11): ERROR 160, SPACE = width 3 + 0 nodes never queued.
-  const Adjacency wheel =
-      fromLists({{2, 3, 5}, {1, 3, 4}, {1, 2, 4, 5}, {2, 3, 5}, {1, 3, 4}});
-  Outcome r = renumber(wheel, 1, 27);
-  EXPECT_EQ(r.error, 160);
-  EXPECT_EQ(r.space, 3);
-  EXPECT_EQ(renumber(wheel, 0, 27).error, 0);  // the bandwidth numbering has no queue
-  r = renumber(wheel, 1, 28);
-  EXPECT_EQ(r.error, 0);
-  EXPECT_EQ(r.permut.size(), 5u);
-}
-
-TEST(LevelStructureErrors, BadInputLeavesDegreeAlone) {
-  // A negative degree: ERROR 1 before anything is marked.
-  Adjacency a = fromLists({{2}, {1, 3}, {2}});
-  a.degree[1] = -2;
-  Outcome r = renumber(a, 0, 100);
-  EXPECT_EQ(r.error, 1);
-  EXPECT_EQ(r.space, -1);
+// Codes the reference runs do not show and the edges of the input checks, worked out
+// by hand from the rules, in core and on the file (buffers of one and three words).
+// Every success must be a permutation whose figures are the ones reported.
+TEST(LevelStructureErrors, WorkedOutByHand) {
+  Adjacency negative = fromLists({{2}, {1, 3}, {2}});
+  negative.degree[1] = -2;  // ERROR 1 before anything is marked: DEGREE stays as given
   // Lists that cannot be used: an entry 0, an entry past N, a list past CONNEC.
-  const std::vector<std::vector<std::vector<std::int32_t>>> bad = {
-      {{2}, {1, 0}}, {{2}, {1, 3}}, {{2}, {1}}};
-  for (std::size_t k = 0; k < bad.size(); ++k) {
-    Adjacency b = fromLists(bad[k]);
-    if (k == 2) b.rstart[1] = 3;  // node 2's list would end past CONNEC
-    for (std::int32_t optpro : {0, 1}) {
-      r = renumber(b, optpro, 100);
-      EXPECT_EQ(r.error, 5) << k;
-      EXPECT_EQ(r.space, -1) << k;
+  const Adjacency zeroEntry = fromLists({{2}, {1, 0}});
+  const Adjacency pastN = fromLists({{2}, {1, 3}});
+  Adjacency pastConnec = fromLists({{2}, {1}});
+  pastConnec.rstart[1] = 3;  // node 2's list would end past CONNEC
+  const Adjacency isolated = fromLists({{}, {}, {}, {}});
+  const Adjacency chain = fromLists({{3}, {5, 4}, {1, 5}, {2}, {3, 2}});  // 1-3-5-2-4
+  const Adjacency tri = fromLists({{}, {3, 4}, {2, 4}, {2, 3}, {}});
+  const Adjacency wheel = fromLists({{2, 3, 5}, {1, 3, 4}, {1, 2, 4, 5}, {2, 3, 5}, {1, 3, 4}});
+  constexpr std::int32_t kAny = INT32_MIN;  // SPACE of a success: not checked
+  struct Case {
+    const char* name;
+    const Adjacency* a;
+    std::int32_t optpro, wrklen, error, space;
+  };
+  const Case cases[] = {
+      {"negative degree", &negative, 0, 100, 1, -1},
+      {"negative degree", &negative, 1, 100, 1, -1},
+      {"entry 0", &zeroEntry, 0, 100, 5, -1},
+      {"entry 0", &zeroEntry, 1, 100, 5, -1},
+      {"entry past N", &pastN, 0, 100, 5, -1},
+      {"entry past N", &pastN, 1, 100, 5, -1},
+      {"list past CONNEC", &pastConnec, 0, 100, 5, -1},
+      {"list past CONNEC", &pastConnec, 1, 100, 5, -1},
+      {"all isolated, WRKLEN 2N-1", &isolated, 0, 7, 10, 1},
+      {"all isolated, WRKLEN 2N-1", &isolated, 1, 7, 10, 1},
+      // Fewer words than nodes: no word is written past WORK.
+      {"all isolated, WRKLEN 3", &isolated, 1, 3, 10, 5},
+      {"all isolated, WRKLEN 2N", &isolated, 1, 8, 0, kAny},
+      // Between 2N and 3N+NUM-1: AVAILB = 14/3 = 4 < 5.
+      {"chain, WRKLEN 14", &chain, 0, 14, 101, -1},
+      {"chain, WRKLEN 14", &chain, 1, 14, 101, -1},
+      // The published estimate: NLEFT 5, AVAILB 5, pointers reached with M = 3 nodes
+      // listed and D = 2 levels opened: 3 * ((5+1-3)*2/5 + (5+1-3)) = 12.
+      {"chain, WRKLEN 15", &chain, 0, 15, 110, 12},
+      {"chain, WRKLEN 20", &chain, 1, 20, 110, 12},
+      // Triangle 2-3-4 and the isolated nodes 1 and 5. NUM = 3, AVAILB = 6, depth 2;
+      // nodes 2 and 3 are fixed, 4 is not (OFFDIA 1); the free area has 20-3+1-10-6 = 2
+      // words, so no room for a component list (MXCOMP 0): ERROR 131. SPACE stays at
+      // the 20 words the three structures needed; one word more is enough.
+      {"triangle with isolated nodes, no room for components", &tri, 0, 20, 131, 20},
+      {"triangle with isolated nodes, no room for components", &tri, 1, 20, 131, 20},
+      {"triangle with isolated nodes, WRKLEN 21", &tri, 0, 21, 0, kAny},
+      {"triangle with isolated nodes, WRKLEN 21", &tri, 1, 21, 0, kAny},
+      // Wheel-like graph: levels {1}, {2,3,5}, {4}, all nodes fixed, B = 27-5-3-5 = 14.
+      // Level 1 queues 2, 3, 5 at words 13, 12, 11; level 2 would need words 2..11 for
+      // its own (QMIN 2+3*3+1 = 12 > 11): ERROR 160, SPACE = width 3 + 0 nodes never
+      // queued. The bandwidth numbering has no queue; one word more is enough.
+      {"wheel, profile queue", &wheel, 1, 27, 160, 3},
+      {"wheel, bandwidth", &wheel, 0, 27, 0, kAny},
+      {"wheel, WRKLEN 28", &wheel, 1, 28, 0, kAny},
+  };
+  for (const Case& c : cases)
+    for (std::size_t buffer : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+      const std::string what = std::string(c.name) + " OPTPRO " + std::to_string(c.optpro) +
+                               " buffer " + std::to_string(buffer);
+      const Outcome r = renumber(*c.a, c.optpro, c.wrklen, buffer, what);
+      EXPECT_EQ(r.error, c.error) << what;
+      if (c.space != kAny) {
+        EXPECT_EQ(r.space, c.space) << what;
+      }
+      if (r.error != 0) continue;
+      std::vector<std::int32_t> sorted = r.permut, identity(c.a->n);
+      std::sort(sorted.begin(), sorted.end());
+      std::iota(identity.begin(), identity.end(), 1);
+      EXPECT_EQ(sorted, identity) << what;
+      EXPECT_EQ(figures(*c.a, r.permut), std::make_pair(r.bandwd, r.profil)) << what;
     }
-  }
-}
-
-TEST(LevelStructureErrors, AllIsolatedNeedsTwoN) {
-  const Adjacency a = fromLists({{}, {}, {}, {}});
-  Outcome r = renumber(a, 0, 7);
-  EXPECT_EQ(r.error, 10);
-  EXPECT_EQ(r.space, 1);
-  r = renumber(a, 1, 3);  // fewer words than nodes: no word is written past WORK
-  EXPECT_EQ(r.error, 10);
-  EXPECT_EQ(r.space, 5);
-  r = renumber(a, 1, 8);
-  EXPECT_EQ(r.error, 0);
-  EXPECT_EQ(r.permut, (std::vector<std::int32_t>{1, 2, 3, 4}));
+  // Isolated nodes take the first numbers in their old order.
+  EXPECT_EQ(renumber(isolated, 1, 8).permut, (std::vector<std::int32_t>{1, 2, 3, 4}));
 }
 
 // Lists that are not symmetric break the stages' assumptions: whatever happens must be
@@ -364,17 +392,15 @@ TEST(LevelStructureErrors, InconsistentListsFailCleanly) {
 TEST(LevelStructureFile, FailingReadCountDown) {
   const Adjacency a = loadGraph(fs::path(NIVRO_TEST_DATA) / "renumbering/degenerate_elements/graph.txt");
   for (std::int32_t optpro : {0, 1}) {
-    md.failAt = -1;
     const Outcome whole = renumber(a, optpro, 6 * a.n + 3, 3);
     ASSERT_EQ(whole.error, 0);
     const std::int64_t reads = md.reads;
     for (std::int64_t k = 1; k <= reads; ++k) {
-      md.failAt = k;
-      const Outcome r = renumber(a, optpro, 6 * a.n + 3, 3);
-      EXPECT_EQ(r.error, 5) << k;
-      EXPECT_EQ(r.space, -1) << k;
+      const std::string what = "OPTPRO " + std::to_string(optpro) + " read " + std::to_string(k);
+      const Outcome r = renumber(a, optpro, 6 * a.n + 3, 3, what, k);
+      EXPECT_EQ(r.error, 5) << what;
+      EXPECT_EQ(r.space, -1) << what;
     }
-    md.failAt = -1;
   }
   // No read routine set: the same clean failure.
   std::vector<std::int32_t> degree = a.degree, buffer(8), permut(a.n), work(6 * a.n + 3);
@@ -847,130 +873,12 @@ TEST(LevelStructureHandOver, Invprm) {
   EXPECT_EQ(oldnum, (std::vector<std::int32_t>{1, 3, 5, 2, 4}));
 }
 
-}  // namespace
-}  // namespace nivro
-
-// ---- Review block: error exits, the file branch and the bounds of WORK ----
-namespace nivro {
-namespace {
-
-// Runs GPSREN with sentinels around what it may write: PERMUT must stay untouched on an
-// error, and no word of WORK past WRKLEN may change. Checks DEGREE, BANDWD and PROFIL.
-Outcome guardedRun(const Adjacency& a, std::int32_t optpro, std::int32_t wrklen,
-                   std::size_t buffer, const std::string& what) {
-  constexpr std::int32_t kPast = 16, kMark = -424242;
-  std::vector<std::int32_t> degree = a.degree;
-  std::vector<std::int32_t> connec = a.connec;
-  std::int32_t ifile = 0;
-  if (buffer > 0) {
-    md.words = a.connec;
-    md.reads = 0;
-    md.failAt = -1;
-    setMdWordTransfer(mdRead, mdWrite);
-    connec.assign(buffer, -7);
-    ifile = 1;
-  }
-  std::vector<std::int32_t> permut(a.n, kMark);
-  std::vector<std::int32_t> work(static_cast<std::size_t>(std::max(wrklen, 0)) + kPast, kMark);
-  Outcome r;
-  GPSREN(a.n, OneBased<std::int32_t>(degree.data(), degree.size()),
-         OneBased<const std::int32_t>(a.rstart.data(), a.rstart.size()),
-         OneBased<std::int32_t>(connec.data(), connec.size()), ifile, optpro, wrklen,
-         OneBased<std::int32_t>(permut.data(), permut.size()),
-         OneBased<std::int32_t>(work.data(), work.size()), r.bandwd, r.profil, r.error,
-         r.space);
-  if (buffer > 0) setMdWordTransfer(nullptr, nullptr);
-  EXPECT_EQ(degree, a.degree) << what << ": DEGREE must be as it was";
-  for (std::size_t k = std::max(wrklen, 0); k < work.size(); ++k)
-    EXPECT_EQ(work[k], kMark) << what << ": WORK(" << k + 1 << ") past WRKLEN written";
-  if (r.error != 0) {
-    EXPECT_EQ(r.bandwd, -1) << what;
-    EXPECT_EQ(r.profil, -1) << what;
-    EXPECT_EQ(permut, std::vector<std::int32_t>(a.n, kMark)) << what << ": PERMUT written";
-  } else {
-    r.permut = permut;
-  }
-  return r;
-}
-
-// Every work-space code the reference runs reach, at the first and last length of each
-// range of the sweeps, in core and with the lists on the file (a buffer of the longest
-// list and one of two words): the same ERROR and SPACE as the published runs, and after
-// every error DEGREE as it was, BANDWD = PROFIL = -1, PERMUT untouched, nothing written
-// past WRKLEN.
-TEST(LevelStructureReview, SweepErrorsAlikeInCoreAndOnFile) {
-  std::set<std::int32_t> codes;
-  for (const auto& dir : caseDirs(fs::path(NIVRO_TEST_DATA) / "renumbering")) {
-    const Adjacency a = loadGraph(dir / "graph.txt");
-    const Expected e = loadExpected(dir / "expected.txt");
-    const std::int32_t maxdeg = *std::max_element(a.degree.begin(), a.degree.end());
-    for (std::int32_t optpro = 0; optpro <= 1; ++optpro)
-      for (const SweepRange& r : e.sweep[optpro])
-        for (std::int32_t w : {r.lo, r.hi})
-          for (std::size_t buffer : {std::size_t{0}, std::size_t(std::max(maxdeg, 1)), std::size_t{2}}) {
-            const std::string what = dir.filename().string() + " OPTPRO " +
-                                     std::to_string(optpro) + " WRKLEN " + std::to_string(w) +
-                                     " buffer " + std::to_string(buffer);
-            const Outcome got = guardedRun(a, optpro, w, buffer, what);
-            EXPECT_EQ(got.error, r.error) << what;
-            EXPECT_EQ(got.space, r.space) << what;
-            if (r.same) {
-              EXPECT_EQ(got.permut, e.gps[optpro].permut) << what;
-              EXPECT_EQ(got.bandwd, e.gps[optpro].bandwd) << what;
-              EXPECT_EQ(got.profil, e.gps[optpro].profil) << what;
-            }
-            codes.insert(got.error);
-          }
-  }
-  for (std::int32_t code : {0, 10, 101, 102, 110, 111, 130}) EXPECT_EQ(codes.count(code), 1u) << code;
-}
-
-// The codes the reference sweeps do not show, by hand from the rules, in core and on
-// the file, with the same guards.
-TEST(LevelStructureReview, HandMadeErrorsLeaveInputAlone) {
-  Adjacency negative = fromLists({{2}, {1, 3}, {2}});
-  negative.degree[1] = -2;  // ERROR 1: DEGREE stays as given, the negative entry too
-  const Adjacency isolated = fromLists({{}, {}, {}, {}});
-  const Adjacency chain = fromLists({{3}, {5, 4}, {1, 5}, {2}, {3, 2}});  // 1-3-5-2-4
-  const Adjacency tri = fromLists({{}, {3, 4}, {2, 4}, {2, 3}, {}});
-  const Adjacency wheel = fromLists({{2, 3, 5}, {1, 3, 4}, {1, 2, 4, 5}, {2, 3, 5}, {1, 3, 4}});
-  struct Case {
-    const char* name;
-    const Adjacency* a;
-    std::int32_t optpro, wrklen, error, space;
-  };
-  const Case cases[] = {
-      {"negative degree", &negative, 0, 100, 1, -1},
-      {"negative degree", &negative, 1, 100, 1, -1},
-      {"all isolated, WRKLEN 2N-1", &isolated, 0, 7, 10, 1},
-      {"all isolated, WRKLEN 2N-1", &isolated, 1, 7, 10, 1},
-      // Between 2N and 3N+NUM-1: AVAILB = 14/3 = 4 < 5.
-      {"chain, WRKLEN 14", &chain, 0, 14, 101, -1},
-      {"chain, WRKLEN 14", &chain, 1, 14, 101, -1},
-      // The published estimate: NLEFT 5, AVAILB 5, pointers reached with M = 3 nodes
-      // listed and D = 2 levels opened: 3 * ((5+1-3)*2/5 + (5+1-3)) = 12.
-      {"chain, WRKLEN 15", &chain, 0, 15, 110, 12},
-      {"chain, WRKLEN 20", &chain, 1, 20, 110, 12},
-      {"triangle with isolated nodes, no room for components", &tri, 0, 20, 131, 20},
-      {"triangle with isolated nodes, no room for components", &tri, 1, 20, 131, 20},
-      {"wheel, profile queue", &wheel, 1, 27, 160, 3},
-  };
-  for (const Case& c : cases)
-    for (std::size_t buffer : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
-      const std::string what = std::string(c.name) + " OPTPRO " + std::to_string(c.optpro) +
-                               " buffer " + std::to_string(buffer);
-      const Outcome r = guardedRun(*c.a, c.optpro, c.wrklen, buffer, what);
-      EXPECT_EQ(r.error, c.error) << what;
-      EXPECT_EQ(r.space, c.space) << what;
-    }
-}
-
 // A fan (path 1..20, every path node joined to node 21) whose combined level 1 holds 17
 // of the 21 nodes: at the smallest lengths that pass the driver's checks the profile
 // numbering's first level does not fit below the combined list. It must fail cleanly
 // there, and wherever it succeeds give the result of a roomy WORK, with SPACE a length
 // that works.
-TEST(LevelStructureReview, WideFirstLevelStaysInsideWork) {
+TEST(LevelStructureErrors, WideFirstLevelStaysInsideWork) {
   std::vector<std::vector<std::int32_t>> lists(21);
   for (std::int32_t v = 1; v <= 20; ++v) {
     if (v > 1) lists[v - 1].push_back(v - 1);
@@ -980,16 +888,16 @@ TEST(LevelStructureReview, WideFirstLevelStaysInsideWork) {
   }
   const Adjacency fan = fromLists(lists);
   for (std::int32_t optpro : {0, 1}) {
-    const Outcome roomy = guardedRun(fan, optpro, 6 * 21 + 3, 0, "roomy");
+    const Outcome roomy = renumber(fan, optpro, 6 * 21 + 3, 0, "roomy");
     ASSERT_EQ(roomy.error, 0);
     EXPECT_EQ(figures(fan, roomy.permut), std::make_pair(roomy.bandwd, roomy.profil));
-    EXPECT_EQ(guardedRun(fan, optpro, roomy.space, 0, "at SPACE").permut, roomy.permut);
+    EXPECT_EQ(renumber(fan, optpro, roomy.space, 0, "at SPACE").permut, roomy.permut);
     bool failed = false;
     for (std::int32_t w = 2 * 21; w < 6 * 21 + 3; ++w)
       for (std::size_t buffer : {std::size_t{0}, std::size_t{2}}) {
         const std::string what = "OPTPRO " + std::to_string(optpro) + " WRKLEN " +
                                  std::to_string(w) + " buffer " + std::to_string(buffer);
-        const Outcome r = guardedRun(fan, optpro, w, buffer, what);
+        const Outcome r = renumber(fan, optpro, w, buffer, what);
         if (r.error == 0) {
           EXPECT_EQ(r.permut, roomy.permut) << what;
           EXPECT_EQ(r.profil, roomy.profil) << what;
@@ -1000,7 +908,7 @@ TEST(LevelStructureReview, WideFirstLevelStaysInsideWork) {
       }
     EXPECT_TRUE(failed);
     if (optpro == 1) {
-      EXPECT_EQ(guardedRun(fan, 1, 75, 0, "WRKLEN 75").error, 160);
+      EXPECT_EQ(renumber(fan, 1, 75, 0, "WRKLEN 75").error, 160);
     }
   }
 }

@@ -33,6 +33,14 @@ void Write(const Copy& c, const Card& card) {
 
 void ReadNext(const Copy& c, Card& card) { ReadCard(c.form, card); }
 
+// A word count multiplied from card values, held within +-2^62 so that a product of
+// three wild values cannot overflow; a count that large runs into the end of the file.
+std::int64_t WordProduct(std::int64_t x, std::int64_t y) {
+  constexpr __int128 kLimit = __int128{1} << 62;
+  const __int128 p = static_cast<__int128>(x) * y;
+  return static_cast<std::int64_t>(std::clamp(p, -kLimit, kLimit));
+}
+
 // Reads COUNT cards and writes them unchanged.
 void CopyCards(const Copy& c, std::int64_t count) {
   Card card;
@@ -221,28 +229,21 @@ std::int32_t RENREC(std::string_view form, const Card& first, std::int32_t index
     case 9:
     case 10:
     case 12:
-    case 13: {  // BNDISPL, BNTEMP, BNLOAD, BNACCLO, BNINCO
+    case 13:
+    case 14: {  // BNDISPL, BNTEMP, BNLOAD, BNACCLO, BNINCO, BNLOAX: the node on card 2
       Write(c, card);
       const std::int64_t a = Anint(first.value(3));
       ReadNext(c, card);
-      const std::int64_t m = Anint(card.value(2));
+      std::int64_t m = Anint(card.value(2));
       rn(card, 1);
       Write(c, card);
-      CopyCards(c, ContCards((a + 1) * m - 2));
-      break;
-    }
-    case 14: {  // BNLOAX
-      Write(c, card);
-      const std::int64_t a = Anint(first.value(3));
-      ReadNext(c, card);
-      const std::int64_t b = Anint(card.value(2));
-      rn(card, 1);
-      Write(c, card);
-      CopyCards(c, 1);
-      ReadNext(c, card);
-      const std::int64_t cc = Anint(card.value(2));
-      Write(c, card);
-      CopyCards(c, ContCards((a + 1) * b * cc - 2));
+      if (index == 14) {  // BNLOAX: card 4 holds a further factor of the word count
+        CopyCards(c, 1);
+        ReadNext(c, card);
+        m = WordProduct(m, Anint(card.value(2)));
+        Write(c, card);
+      }
+      CopyCards(c, ContCards(WordProduct(a + 1, m) - 2));
       break;
     }
     case 15: {  // BNWALO

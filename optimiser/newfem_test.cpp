@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "optimiser/cards.h"
 #include "optimiser/testfem.h"
 #include "runtime/frameservices.h"
 
@@ -100,6 +101,36 @@ TEST_F(NewFemTest, NodeFieldsOfSingleRecords) {
                         CardLine("", 3), CardLine("", 1, 2, 2, 3), CardLine("BNDOF", 1, 6, 1),
                         CardLine("TDNODE", 4, 2, 164), TextLine("NAME 1")}));
   EXPECT_EQ(out_[1], CardLine("DATE", 1, 0, 4, 72));
+}
+
+// A record ends after the cards its counts give: the BNDOF card after each record is
+// renumbered, not copied as one of its cards. BNDISPL: (A+1)*M - 2 = 4 words after card 2,
+// one card. BNLOAX: the factor 0 on card 4 leaves no card after it (without that factor
+// card 2's count of 3 would take the next card).
+TEST_F(NewFemTest, RecordsEndAfterTheirCountedCards) {
+  const V newnum = {2, 3, 1};
+  const std::vector<std::string> body = {
+      CardLine("BNDISPL", 1, 0, 1), CardLine("", 2, 3), CardLine("", 7, 7, 7, 7),
+      CardLine("BNDOF", 1, 6, 1),
+      CardLine("BNLOAX", 2, 0, 0), CardLine("", 1, 3), CardLine("", 0, 1), CardLine("", 0, 0),
+      CardLine("BNDOF", 3, 6, 1)};
+  ASSERT_EQ(Copy(body, newnum), 0);
+  EXPECT_EQ(Body(), (std::vector<std::string>{
+                        CardLine("BNDISPL", 1, 0, 1), CardLine("", 3, 3), CardLine("", 7, 7, 7, 7),
+                        CardLine("BNDOF", 2, 6, 1),
+                        CardLine("BNLOAX", 2, 0, 0), CardLine("", 2, 3), CardLine("", 0, 1),
+                        CardLine("", 0, 0), CardLine("BNDOF", 1, 6, 1)}));
+}
+
+using NewFemDeathTest = NewFemTest;
+
+// BNLOAX multiplies three card values into its word count: wild values must not overflow
+// it, and so many cards run into the end of the file, which stops the program.
+TEST_F(NewFemDeathTest, HugeWordCountRunsIntoTheEndOfTheFile) {
+  const std::vector<std::string> body = {CardLine("BNLOAX", 2, 0, 2.0e9f), CardLine("", 1, 2.0e9f),
+                                         CardLine("", 0, 1), CardLine("", 0, 2.0e9f)};
+  EXPECT_EXIT(Copy(body, {1, 2, 3}), ::testing::ExitedWithCode(kCardIoStopCode),
+              "END-OF-FILE DURING READ");
 }
 
 TEST_F(NewFemTest, GatheredNodeCardsComeInTheNewOrder) {

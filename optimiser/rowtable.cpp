@@ -14,6 +14,7 @@
 
 namespace nivro {
 
+using rowtable::ro;
 using rowtable::writeListText;
 
 namespace {
@@ -110,13 +111,10 @@ std::int32_t ROWREN(std::int32_t nnodes, std::int32_t n, std::int32_t& choice, s
                     runtime::OneBased<std::int32_t> rstart,
                     runtime::OneBased<std::int32_t> permut,
                     runtime::OneBased<std::int32_t> connec) {
-  using runtime::OneBased;
   bw1 = -1;
   pr1 = -1;
   std::int32_t maxdeg = 0;
-  if (CONTND(nnodes, maxdeg, n, lwork, divisor, permut,
-             OneBased<const std::int32_t>(degree.data(), degree.size()),
-             OneBased<const std::int32_t>(rstart.data(), rstart.size()), connec) != 0) {
+  if (CONTND(nnodes, maxdeg, n, lwork, divisor, permut, ro(degree), ro(rstart), connec) != 0) {
     return kRowrenNotRenumbered;
   }
   for (std::int32_t i = 1; i <= nnodes; ++i) wp1(i) = i;
@@ -124,9 +122,8 @@ std::int32_t ROWREN(std::int32_t nnodes, std::int32_t n, std::int32_t& choice, s
 
   std::int64_t ibw2 = 0, ipf2 = 0;
   const std::int32_t status =
-      REDUCE(OneBased<const std::int32_t>(connec.data(), connec.size()), n,
-             OneBased<const std::int32_t>(wp1.data(), wp1.size()), w1, elnod, tmp, degree,
-             rstart, permut, bw0, pr0, ibw2, ipf2, choice, nnodes, maxdeg);
+      REDUCE(ro(connec), n, ro(wp1), w1, elnod, tmp, degree, rstart, permut, bw0, pr0, ibw2,
+             ipf2, choice, nnodes, maxdeg);
   if (status != kReduceDone) return kRowrenNotRenumbered;
   bw1 = ibw2;
   pr1 = ipf2;

@@ -161,7 +161,7 @@ std::int32_t REDUCE(runtime::OneBased<const std::int32_t> ndstk, std::int32_t nr
   ReduceState s;
   s.table = RowTable{ndstk, nr, maxdeg};
   s.n = n;
-  const OneBased<const std::int32_t> cdeg(ndeg.data(), ndeg.size());
+  const OneBased<const std::int32_t> cdeg = ro(ndeg);
   const bool profile = itype == 1;
 
   ibw2 = 0;
@@ -221,7 +221,7 @@ std::int32_t REDUCE(runtime::OneBased<const std::int32_t> ndstk, std::int32_t nr
     }
     if (RDSORT(s) != 0) RDPICK(s, ro(lvls1), lvls2, ro(ccstor), idflt, isdir);
 
-    const OneBased<const std::int32_t> clvls2(lvls2.data(), lvls2.size());
+    const OneBased<const std::int32_t> clvls2 = ro(lvls2);
     if (profile) {
       std::int32_t num = sbnum;
       const std::int32_t status = RDKING(s, num, clvls2, cdeg, renum, lvls1, lvl);
@@ -247,7 +247,7 @@ std::int32_t REDUCE(runtime::OneBased<const std::int32_t> ndstk, std::int32_t nr
     }
   }
 
-  if (!isPermutation(n, OneBased<const std::int32_t>(renum.data(), renum.size()), lvl)) {
+  if (!isPermutation(n, ro(renum), lvl)) {
     reportInconsistent();
     return kReduceInconsistent;
   }

@@ -3,7 +3,6 @@
 #include "optimiser/rowtable.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 
 #include "optimiser/rowtable_internal.h"
 #include "platform/osfile.h"
+#include "platform/test_dir.h"
 #include "platform/units.h"
 #include "runtime/messages.h"
 
@@ -310,9 +310,9 @@ TEST_F(ReduceReferenceTest, EntryAboveNIsReported) {
 // Runs REDUCE (bandwidth) in a child process with unit 6 on a log file, expecting the
 // stop through SYSERR; returns the log's lines.
 std::vector<std::string> ReduceStopsInChild(const Lists& lists) {
-  const fs::path dir = fs::temp_directory_path() / ("rowtable_syserr_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  const std::string log = (dir / "NIVRO.MLG").string();
+  const std::string dir = platform::testing::MakeTempDir();
+  EXPECT_FALSE(dir.empty());
+  const std::string log = (fs::path(dir) / "NIVRO.MLG").string();
   EXPECT_EXIT(
       {
         platform::CloseUnit(6);
@@ -327,10 +327,8 @@ std::vector<std::string> ReduceStopsInChild(const Lists& lists) {
         std::exit(4);
       },
       ::testing::ExitedWithCode(1), "");
-  std::ifstream in(log);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  fs::remove_all(dir);
+  std::vector<std::string> lines = platform::testing::ReadLines(log);
+  platform::testing::RemoveTempDir(dir);
   return lines;
 }
 

@@ -14,7 +14,7 @@ class Parser {
   Parser(std::string_view s, Format& f) : s_(s), f_(f) {}
 
   int Run() {
-    std::vector<int> open;  // indexes of unclosed group begins
+    int depth = 0;  // groups opened and not yet closed
     int last_top_group = -1;
     while (true) {
       SkipSeparators();
@@ -59,20 +59,16 @@ class Parser {
           n.kind = Kind::kLiteral;
           break;
         case '(':
-          if (static_cast<int>(open.size()) >= kMaxDepth) return kIosFormatSyntax;
+          if (depth >= kMaxDepth) return kIosFormatSyntax;
           n.kind = Kind::kGroupBegin;
           n.repeat = has_num ? static_cast<int>(num) : 1;
-          if (open.empty()) last_top_group = static_cast<int>(f_.nodes.size());
-          open.push_back(static_cast<int>(f_.nodes.size()));
+          if (depth++ == 0) last_top_group = static_cast<int>(f_.nodes.size());
           break;
-        case ')': {
-          if (has_num || open.empty()) return kIosFormatSyntax;
+        case ')':
+          if (has_num || depth == 0) return kIosFormatSyntax;
           n.kind = Kind::kGroupEnd;
-          n.match = open.back();
-          f_.nodes[static_cast<std::size_t>(open.back())].match = static_cast<int>(f_.nodes.size());
-          open.pop_back();
+          --depth;
           break;
-        }
         case '/':
           n.kind = Kind::kSlash;
           n.repeat = has_num ? static_cast<int>(num) : 1;
@@ -111,7 +107,7 @@ class Parser {
       }
       f_.nodes.push_back(std::move(n));
     }
-    if (!open.empty()) return kIosFormatSyntax;
+    if (depth != 0) return kIosFormatSyntax;
     f_.reversion = last_top_group >= 0 ? last_top_group : 0;
     for (std::size_t k = static_cast<std::size_t>(f_.reversion); k < f_.nodes.size(); ++k) {
       if (f_.nodes[k].IsData()) f_.has_data = true;

@@ -2,6 +2,7 @@
 // it with repeat counts, groups and format reversion.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,11 +36,18 @@ struct Node {
   int d = -1;             // digits after the point / minimum digits (Iw.m); -1 when not given
   int e = -1;             // exponent digits (Ew.dEe, Gw.dEe); -1 when not given
   int n = 0;              // count of X/T/TL/TR, scale factor of P
-  int match = -1;         // index of the matching group end/begin
   std::string text;       // literal text
   bool IsData() const {
     return kind == Kind::kInt || kind == Kind::kFixed || kind == Kind::kExp ||
            kind == Kind::kDouble || kind == Kind::kGeneral || kind == Kind::kChar;
+  }
+  // The record position (0-based) after an X, T, TL or TR node at `pos`; TL stops
+  // at the record's start.
+  std::size_t Moved(std::size_t pos) const {
+    const auto un = static_cast<std::size_t>(n);
+    if (kind == Kind::kSkip) return pos + un;
+    if (kind == Kind::kTab) return un - 1;
+    return un > pos ? 0 : pos - un;
   }
 };
 

@@ -204,13 +204,9 @@ int FormatRead(std::string_view format, std::span<const InItem> items,
       case Kind::kLiteral:
         return kIosFormatSyntax;  // a literal has no meaning in input
       case Kind::kSkip:
-        pos += static_cast<std::size_t>(n.n);
-        continue;
       case Kind::kTab:
-        pos = static_cast<std::size_t>(n.n - 1);
-        continue;
       case Kind::kTabLeft:
-        pos = static_cast<std::size_t>(n.n) > pos ? 0 : pos - static_cast<std::size_t>(n.n);
+        pos = n.Moved(pos);
         continue;
       case Kind::kScale:
         scale = n.n;

@@ -143,6 +143,13 @@ bool EditExp(double x, int w, int d, int e, int k, char letter, std::string& out
   return true;
 }
 
+// The decimal exponent e of x != 0 written as 0.ddd * 10**e with `digits`
+// significant digits, after rounding to them.
+int DecimalExponent(double x, int digits) {
+  const std::string t = Printf("%.*e", digits - 1, std::fabs(x));
+  return std::atoi(t.c_str() + t.find('e') + 1) + 1;
+}
+
 // Gw.d and Gw.dEe: fixed form with d significant digits and n trailing blanks
 // when 0.1 <= |x| < 10**d after rounding to d digits (and for zero), else E
 // editing with the scale factor.
@@ -162,8 +169,7 @@ bool EditGeneral(double x, int w, int d, int e, int k, std::string& out) {
     return true;
   }
   if (d > 0 && fw > 0) {
-    const std::string t = Printf("%.*e", d - 1, std::fabs(x));
-    const int exp10 = std::atoi(t.c_str() + t.find('e') + 1) + 1;  // x = 0.ddd * 10**exp10
+    const int exp10 = DecimalExponent(x, d);
     if (exp10 >= 0 && exp10 <= d) {
       out = EditFixed(x, fw, d - exp10, 0) + std::string(static_cast<std::size_t>(n), ' ');
       return true;
@@ -188,13 +194,11 @@ std::string ListReal(double x, bool single) {
   bool fixed = x == 0 || !std::isfinite(x);
   int exp10 = 1;
   if (!fixed) {
-    const std::string t = Printf("%.*e", d - 1, std::fabs(x));
-    exp10 = std::atoi(t.c_str() + t.find('e') + 1) + 1;
+    exp10 = DecimalExponent(x, d);
     fixed = exp10 >= 0 && exp10 <= d;
   }
   if (fixed) {
-    s = EditFixed(x, 0, x == 0 ? d - 1 : d - exp10, 0);
-    if (!std::isfinite(x)) s = EditNonFinite(x, 0);
+    s = EditFixed(x, 0, x == 0 ? d - 1 : d - exp10, 0);  // a non-finite value edits as its name
   } else {
     EditExp(x, d + 8, d - 1, 0, 1, 'E', s);
   }
@@ -294,13 +298,9 @@ int FormatWrite(std::string_view format, std::span<const OutItem> items,
         rec.Put(n.text);
         break;
       case Kind::kSkip:
-        rec.pos += static_cast<std::size_t>(n.n);
-        break;
       case Kind::kTab:
-        rec.pos = static_cast<std::size_t>(n.n - 1);
-        break;
       case Kind::kTabLeft:
-        rec.pos = static_cast<std::size_t>(n.n) > rec.pos ? 0 : rec.pos - static_cast<std::size_t>(n.n);
+        rec.pos = n.Moved(rec.pos);
         break;
       case Kind::kScale:
         scale = n.n;

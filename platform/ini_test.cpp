@@ -3,10 +3,8 @@
 #include "platform/ini.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/test_dir.h"
 
@@ -15,27 +13,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class IniTest : public ::testing::Test {
+// A home directory and an /etc of its own under the test's directory.
+class IniTest : public testing::TempDirTest {
  protected:
   void SetUp() override {
-    const std::string made = testing::MakeTempDir();
-    ASSERT_FALSE(made.empty());
-    root_ = made;
-    fs::create_directories(root_ / "home");
-    fs::create_directories(root_ / "etc");
-    SetIniSearchDirsForTest({(root_ / "home").string(), (root_ / "etc").string()});
+    TempDirTest::SetUp();
+    if (HasFatalFailure()) return;
+    fs::create_directories(dir_ / "home");
+    fs::create_directories(dir_ / "etc");
+    SetIniSearchDirsForTest({Path("home"), Path("etc")});
   }
   void TearDown() override {
     SetIniSearchDirsForTest({});
-    testing::RemoveTempDir(root_);
+    TempDirTest::TearDown();
   }
-  void Write(const fs::path& p, const std::string& text) { testing::WriteFile(p, text); }
-  fs::path root_;
 };
 
 TEST_F(IniTest, NamesCompareWithoutCase) {
-  Write(root_ / "home" / "morventa.ini",
-        "; comment\n[General]\nMorventa_Home = /opt/suite \n[Other]\nX=1\n");
+  WriteFile(dir_ / "home" / "morventa.ini",
+            "; comment\n[General]\nMorventa_Home = /opt/suite \n[Other]\nX=1\n");
   std::string v;
   ASSERT_TRUE(IniLookup("MORVENTA.INI", "GENERAL", "MORVENTA_HOME", v));
   EXPECT_EQ(v, "/opt/suite");
@@ -46,8 +42,8 @@ TEST_F(IniTest, NamesCompareWithoutCase) {
 }
 
 TEST_F(IniTest, HomeFirstThenEtc) {
-  Write(root_ / "home" / "talvo.ini", "[Talvo]\nTALVO_HOME=/home/own\n");
-  Write(root_ / "etc" / "TALVO.INI", "[TALVO]\nTALVO_HOME=/site\nTALVO_PSW=/site/cfg\n");
+  WriteFile(dir_ / "home" / "talvo.ini", "[Talvo]\nTALVO_HOME=/home/own\n");
+  WriteFile(dir_ / "etc" / "TALVO.INI", "[TALVO]\nTALVO_HOME=/site\nTALVO_PSW=/site/cfg\n");
   std::string v;
   ASSERT_TRUE(IniLookup("talvo.ini", "Talvo", "TALVO_HOME", v));
   EXPECT_EQ(v, "/home/own");
@@ -57,9 +53,8 @@ TEST_F(IniTest, HomeFirstThenEtc) {
 }
 
 TEST_F(IniTest, ValueForms) {
-  Write(root_ / "etc" / "t.ini",
-        "[S]\nquoted=\"a b\"\nsingle='c'\nempty=\nnoequals\nlong=" + std::string(300, 'z') +
-            "\n");
+  WriteFile(dir_ / "etc" / "t.ini",
+            "[S]\nquoted=\"a b\"\nsingle='c'\nempty=\nnoequals\nlong=" + std::string(300, 'z') + "\n");
   std::string v;
   ASSERT_TRUE(IniLookup("t.ini", "S", "quoted", v));
   EXPECT_EQ(v, "a b");
@@ -80,9 +75,9 @@ TEST_F(IniTest, MissingFileSectionOrKey) {
 }
 
 TEST_F(IniTest, PathWithDirectoryIsUsedAlone) {
-  Write(root_ / "own.ini", "[s]\nk=v\n");
+  WriteFile(dir_ / "own.ini", "[s]\nk=v\n");
   std::string v;
-  ASSERT_TRUE(IniLookup((root_ / "OWN.INI").string(), "S", "K", v));
+  ASSERT_TRUE(IniLookup((dir_ / "OWN.INI").string(), "S", "K", v));
   EXPECT_EQ(v, "v");
 }
 

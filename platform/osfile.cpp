@@ -50,6 +50,32 @@ void SetErr(int* err, int value) {
   if (err) *err = value;
 }
 
+// Stores the errno of a failed call in *err and returns -1.
+int Failed(int* err) {
+  SetErr(err, errno);
+  return -1;
+}
+
+// Calls `call` until it is not interrupted by a signal; returns its result.
+template <typename Call>
+auto RetryOnEintr(Call call) {
+  decltype(call()) r;
+  do {
+    r = call();
+  } while (r < 0 && errno == EINTR);
+  return r;
+}
+
+// Removes the name of the just opened `fd`; when that fails, closes fd and
+// fails with the unlink's errno.
+int UnlinkOpened(int fd, const char* path, int* err) {
+  if (::unlink(path) == 0) return fd;
+  const int e = errno;
+  ::close(fd);
+  SetErr(err, e);
+  return -1;
+}
+
 std::size_t Capped(std::size_t n) {
   return g_faults.max_transfer != 0 && n > g_faults.max_transfer ? g_faults.max_transfer : n;
 }
@@ -110,21 +136,9 @@ int OsOpen(std::string_view path, unsigned flags, int* err) {
   SetErr(err, 0);
   if (Inject(OsOp::kOpen, err)) return -1;
   const std::string p(path);
-  int fd;
-  do {
-    fd = ::open(p.c_str(), OpenFlags(flags), 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    SetErr(err, errno);
-    return -1;
-  }
-  if ((flags & kOsDeleteOnClose) && ::unlink(p.c_str()) != 0) {
-    const int e = errno;
-    ::close(fd);
-    SetErr(err, e);
-    return -1;
-  }
-  return fd;
+  const int fd = RetryOnEintr([&] { return ::open(p.c_str(), OpenFlags(flags), 0666); });
+  if (fd < 0) return Failed(err);
+  return (flags & kOsDeleteOnClose) ? UnlinkOpened(fd, p.c_str(), err) : fd;
 }
 
 int OsOpenTemp(std::string_view dir, int* err) {
@@ -135,21 +149,9 @@ int OsOpenTemp(std::string_view dir, int* err) {
   templ += "nivroXXXXXX";
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back('\0');
-  int fd;
-  do {
-    fd = ::mkostemp(buf.data(), O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    SetErr(err, errno);
-    return -1;
-  }
-  if (::unlink(buf.data()) != 0) {
-    const int e = errno;
-    ::close(fd);
-    SetErr(err, e);
-    return -1;
-  }
-  return fd;
+  const int fd = RetryOnEintr([&] { return ::mkostemp(buf.data(), O_CLOEXEC); });
+  if (fd < 0) return Failed(err);
+  return UnlinkOpened(fd, buf.data(), err);
 }
 
 std::int64_t OsPread(int fd, std::span<std::byte> buf, std::int64_t offset, int* err) {
@@ -161,8 +163,7 @@ std::int64_t OsPread(int fd, std::span<std::byte> buf, std::int64_t offset, int*
                               static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
     if (n < 0) {
       if (errno == EINTR) continue;
-      SetErr(err, errno);
-      return -1;
+      return Failed(err);
     }
     if (n == 0) break;  // end of file
     done += static_cast<std::size_t>(n);
@@ -179,8 +180,7 @@ std::int64_t OsPwrite(int fd, std::span<const std::byte> data, std::int64_t offs
                                static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
     if (n < 0) {
       if (errno == EINTR) continue;
-      SetErr(err, errno);
-      return -1;
+      return Failed(err);
     }
     if (n == 0) {  // no progress: the device takes no more
       SetErr(err, ENOSPC);
@@ -194,38 +194,21 @@ std::int64_t OsPwrite(int fd, std::span<const std::byte> data, std::int64_t offs
 std::int64_t OsFileSize(int fd, int* err) {
   SetErr(err, 0);
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    SetErr(err, errno);
-    return -1;
-  }
+  if (::fstat(fd, &st) != 0) return Failed(err);
   return static_cast<std::int64_t>(st.st_size);
 }
 
 int OsTruncate(int fd, std::int64_t size, int* err) {
   SetErr(err, 0);
   if (Inject(OsOp::kTruncate, err)) return -1;
-  int rc;
-  do {
-    rc = ::ftruncate(fd, static_cast<off_t>(size));
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    SetErr(err, errno);
-    return -1;
-  }
+  if (RetryOnEintr([&] { return ::ftruncate(fd, static_cast<off_t>(size)); }) != 0) return Failed(err);
   return 0;
 }
 
 int OsSync(int fd, int* err) {
   SetErr(err, 0);
   if (Inject(OsOp::kSync, err)) return -1;
-  int rc;
-  do {
-    rc = ::fsync(fd);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    SetErr(err, errno);
-    return -1;
-  }
+  if (RetryOnEintr([&] { return ::fsync(fd); }) != 0) return Failed(err);
   return 0;
 }
 
@@ -235,10 +218,7 @@ int OsClose(int fd, int* err) {
     ::close(fd);  // the descriptor must not leak even when the failure is simulated
     return -1;
   }
-  if (::close(fd) != 0 && errno != EINTR) {
-    SetErr(err, errno);
-    return -1;
-  }
+  if (::close(fd) != 0 && errno != EINTR) return Failed(err);
   return 0;
 }
 
@@ -249,30 +229,21 @@ bool OsExists(std::string_view path) {
 
 int OsAccess(std::string_view path, int mode, int* err) {
   SetErr(err, 0);
-  if (::access(std::string(path).c_str(), mode) != 0) {
-    SetErr(err, errno);
-    return -1;
-  }
+  if (::access(std::string(path).c_str(), mode) != 0) return Failed(err);
   return 0;
 }
 
 int OsRemove(std::string_view path, int* err) {
   SetErr(err, 0);
   if (Inject(OsOp::kRemove, err)) return -1;
-  if (::unlink(std::string(path).c_str()) != 0) {
-    SetErr(err, errno);
-    return -1;
-  }
+  if (::unlink(std::string(path).c_str()) != 0) return Failed(err);
   return 0;
 }
 
 int OsRename(std::string_view from, std::string_view to, int* err) {
   SetErr(err, 0);
   if (Inject(OsOp::kRename, err)) return -1;
-  if (::rename(std::string(from).c_str(), std::string(to).c_str()) != 0) {
-    SetErr(err, errno);
-    return -1;
-  }
+  if (::rename(std::string(from).c_str(), std::string(to).c_str()) != 0) return Failed(err);
   return 0;
 }
 
@@ -285,6 +256,10 @@ std::string OsErrorText(int err) {
 
 std::string ResolveName(std::string_view name) {
   if (name.empty()) return {};
+  // `dir` followed by `comp`; "." stands for the current directory.
+  auto join = [](const std::string& dir, const std::string& comp) {
+    return dir == "." ? comp : (dir.back() == '/' ? dir + comp : dir + "/" + comp);
+  };
   const bool absolute = name.front() == '/';
   std::string out = absolute ? "/" : "";
   std::string dir = absolute ? "/" : ".";
@@ -298,8 +273,7 @@ std::string ResolveName(std::string_view name) {
     if (!first) out += '/';
     first = false;
     if (searching && !comp.empty() && comp != "." && comp != "..") {
-      std::string cand = dir == "." ? comp : (dir.back() == '/' ? dir + comp : dir + "/" + comp);
-      if (!LExists(cand)) {
+      if (!LExists(join(dir, comp))) {
         std::string m = UniqueCaseMatch(dir, comp);
         if (!m.empty()) {
           comp = m;
@@ -309,9 +283,7 @@ std::string ResolveName(std::string_view name) {
       }
     }
     out += comp;
-    if (searching && !comp.empty()) {
-      dir = dir == "." ? comp : (dir.back() == '/' ? dir + comp : dir + "/" + comp);
-    }
+    if (searching && !comp.empty()) dir = join(dir, comp);
     if (j == name.size()) break;
     i = j + 1;
   }

@@ -16,15 +16,12 @@ namespace platform {
 namespace {
 
 // Children started without waiting that have not been collected yet.
-struct Detached {
-  std::vector<pid_t> pids;  // started by Spawn with wait false
-};
-Detached detached;
+std::vector<pid_t> detached;
 
 // Collects those of our detached children that have ended since. Only our own
 // children are waited for, so no other part of the program loses a status.
 void ReapFinished() {
-  std::erase_if(detached.pids, [](pid_t pid) {
+  std::erase_if(detached, [](pid_t pid) {
     pid_t r = waitpid(pid, nullptr, WNOHANG);
     return r == pid || (r < 0 && errno == ECHILD);
   });
@@ -57,7 +54,7 @@ int Spawn(const std::string& path, const std::vector<std::string>& args, bool wa
   int rc = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
   if (rc != 0) return -1;
   if (!wait) {
-    detached.pids.push_back(pid);
+    detached.push_back(pid);
     return 0;
   }
   return WaitFor(pid);

@@ -58,10 +58,16 @@ TEST(RunShellCommand, LongCommandIsNotCut) {
 
 TEST(RunShellCommand, NoWaitReturnsAtOnce) {
   TempDir d;
-  fs::path flag = d.path / "done";
-  ASSERT_EQ(RunShellCommand("sleep 0.3; touch '" + flag.string() + "'", false), 0);
+  const fs::path go = d.path / "go", flag = d.path / "done";
+  // The child finishes only once "go" exists, which this test makes after the
+  // call returned; a call that waited would return after the child gave up
+  // (about 10 s), and "done" would never appear.
+  const std::string script = "i=0; while [ ! -e '" + go.string() + "' ] && [ $i -lt 200 ]; do sleep 0.05; " +
+                             "i=$((i+1)); done; [ -e '" + go.string() + "' ] && touch '" + flag.string() + "'";
+  ASSERT_EQ(RunShellCommand(script, false), 0);
   EXPECT_FALSE(fs::exists(flag));  // not finished when the call returned
-  for (int i = 0; i < 100 && !fs::exists(flag); ++i) {
+  testing::WriteFile(go, "");
+  for (int i = 0; i < 200 && !fs::exists(flag); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_TRUE(fs::exists(flag));

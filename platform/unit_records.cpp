@@ -13,13 +13,12 @@
 namespace platform {
 namespace {
 
+using unit::IsStandard;
 using unit::Unit;
 
 // Longest formatted record kept; the rest of a longer line is skipped, as a
 // format never reads that far (it protects against files without line ends).
 constexpr std::size_t kMaxRecord = 1 << 20;
-
-bool IsStandard(int unit) { return (unit == 5 || unit == 6) && !unit::Find(unit); }
 
 void PutLength(std::uint32_t n, char out[4]) {
   for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
@@ -29,14 +28,6 @@ std::uint32_t GetLength(const std::byte in[4]) {
   std::uint32_t n = 0;
   for (int i = 0; i < 4; ++i) n |= static_cast<std::uint32_t>(in[i]) << (8 * i);
   return n;
-}
-
-// Makes the unit ready for input: a record left open is ended and buffered
-// output written, so that reads see every byte before the position.
-int PrepareRead(Unit& u) {
-  int rc = unit::EndPartial(u);
-  const int frc = unit::FlushWrites(u);
-  return rc != kIosOk ? rc : frc;
 }
 
 // Fills the read-ahead buffer from the unit's position. Returns the number of
@@ -149,12 +140,17 @@ int ReadStandardInput(std::string& record) {
   return kIosOk;
 }
 
+// The open unit, or nullptr with *status: 32 for a negative unit, else 26.
+Unit* OpenEntry(int unit, int* status) {
+  Unit* u = unit::Find(unit);
+  if (!u) *status = unit < 0 ? kIosBadUnit : kIosNotOpen;
+  return u;
+}
+
 // The unit for a sequential transfer of the given form, or nullptr with *status.
 Unit* SequentialUnit(int unit, Form form, int* status) {
-  Unit* u = unit::Find(unit);
-  if (!u) {
-    *status = unit < 0 ? kIosBadUnit : kIosNotOpen;
-  } else if (u->access != Access::kSequential || u->form != form) {
+  Unit* u = OpenEntry(unit, status);
+  if (u && (u->access != Access::kSequential || u->form != form)) {
     *status = kIosMixedAccess;
     u = nullptr;
   }
@@ -162,11 +158,8 @@ Unit* SequentialUnit(int unit, Form form, int* status) {
 }
 
 Unit* DirectUnit(int unit, std::int64_t recno, std::size_t size, int* status) {
-  Unit* u = unit::Find(unit);
-  if (!u) {
-    *status = unit < 0 ? kIosBadUnit : kIosNotOpen;
-    return nullptr;
-  }
+  Unit* u = OpenEntry(unit, status);
+  if (!u) return nullptr;
   if (u->access != Access::kDirect) {
     *status = kIosMixedAccess;
   } else if (recno < 1 || recno - 1 > std::numeric_limits<std::int64_t>::max() / u->recl) {
@@ -205,7 +198,7 @@ int ReadRecord(int unit, std::string& record) {
   int status = kIosOk;
   Unit* u = SequentialUnit(unit, Form::kFormatted, &status);
   if (!u) return status;
-  const int rc = PrepareRead(*u);
+  const int rc = unit::Settle(*u);  // reads see every byte written before the position
   if (rc != kIosOk) return rc;
   return ReadLine(*u, record);
 }
@@ -248,7 +241,7 @@ int ReadFramed(int unit, std::vector<std::byte>& out) {
   int status = kIosOk;
   Unit* u = SequentialUnit(unit, Form::kUnformatted, &status);
   if (!u) return status;
-  if ((status = PrepareRead(*u)) != kIosOk) return status;
+  if ((status = unit::Settle(*u)) != kIosOk) return status;
   std::byte head[4];
   std::int64_t got = Take(*u, head, 4, &status);
   if (got < 0) return status;
@@ -311,11 +304,11 @@ int ReadDirect(int unit, std::int64_t recno, std::span<std::byte> data) {
 
 int BackspaceUnit(int unit) {
   if (IsStandard(unit)) return kIosOk;
-  Unit* u = unit::Find(unit);
-  if (!u) return unit < 0 ? kIosBadUnit : kIosNotOpen;
+  int rc = kIosOk;
+  Unit* u = OpenEntry(unit, &rc);
+  if (!u) return rc;
   if (u->access != Access::kSequential) return kIosMixedAccess;
-  int rc = PrepareRead(*u);
-  if (rc != kIosOk) return rc;
+  if ((rc = unit::Settle(*u)) != kIosOk) return rc;
   u->rbuf.clear();
   if (u->pos == 0) return kIosOk;
   int err = 0;

@@ -48,6 +48,12 @@ Table& T();
 // The unit's table entry, or nullptr when it is not open on a file.
 Unit* Find(int unit);
 
+// True for units 5 and 6 while they are the standard streams (not open on a file).
+bool IsStandard(int unit);
+
+// A file name without its trailing blanks and NULs.
+std::string TrimName(std::string_view name);
+
 // Registers CloseAllUnits with atexit, once.
 void EnsureExitHook();
 
@@ -60,6 +66,10 @@ int Emit(Unit& u, std::string_view bytes);
 
 // Ends a record left open by a non-advancing write.
 int EndPartial(Unit& u);
+
+// Ends a record left open and writes out the buffered output, so that the file
+// holds every byte before the position. Returns 0 or the first failure.
+int Settle(Unit& u);
 
 // Standard output stand-in (unit 6 when not opened on a file).
 int StdoutWrite(std::string_view record, bool no_advance);

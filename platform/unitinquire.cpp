@@ -11,10 +11,9 @@
 namespace platform {
 
 int UnitOfOpenFile(std::string_view name) {
-  std::size_t n = name.size();
-  while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\0')) --n;
-  if (n == 0) return -1;
-  const std::string path = ResolveName(name.substr(0, n));
+  const std::string trimmed = unit::TrimName(name);
+  if (trimmed.empty()) return -1;
+  const std::string path = ResolveName(trimmed);
   struct stat want {};
   const bool have_file = ::stat(path.c_str(), &want) == 0;
   for (const auto& [number, u] : unit::T().units) {

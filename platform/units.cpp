@@ -27,6 +27,14 @@ Unit* Find(int unit) {
   return it == m.end() ? nullptr : &it->second;
 }
 
+bool IsStandard(int unit) { return (unit == 5 || unit == 6) && !Find(unit); }
+
+std::string TrimName(std::string_view name) {
+  std::size_t n = name.size();
+  while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\0')) --n;
+  return std::string(name.substr(0, n));
+}
+
 void EnsureExitHook() {
   Table& t = T();
   if (t.exit_hook) return;
@@ -68,6 +76,12 @@ int EndPartial(Unit& u) {
   return Emit(u, "\n");
 }
 
+int Settle(Unit& u) {
+  const int rc = EndPartial(u);
+  const int frc = FlushWrites(u);
+  return rc != kIosOk ? rc : frc;
+}
+
 int StdoutWrite(std::string_view record, bool no_advance) {
   Table& t = T();
   EnsureExitHook();
@@ -98,15 +112,9 @@ void StdoutFlush() { std::fflush(stdout); }
 
 namespace {
 
+using unit::IsStandard;
+using unit::TrimName;
 using unit::Unit;
-
-std::string TrimName(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
-  return std::string(s.substr(0, n));
-}
-
-bool IsStandard(int unit) { return (unit == 5 || unit == 6) && !unit::Find(unit); }
 
 // True when descriptor fd and file `path` are the same file.
 bool SameFile(int fd, const std::string& path) {
@@ -154,18 +162,15 @@ int CloseImpl(int unit, bool remove) {
   }
   Unit* u = unit::Find(unit);
   if (!u) return kIosOk;
-  int rc = unit::EndPartial(*u);
-  const int frc = unit::FlushWrites(*u);
-  if (rc == kIosOk) rc = frc;
+  int rc = unit::Settle(*u);
+  // A failure of the close or the removal without a number of its own is 28.
+  auto close_status = [](int err) {
+    const int s = IosFromErrno(err, false);
+    return s == kIosWriteError ? kIosCloseError : s;
+  };
   int err = 0;
-  if (OsClose(u->fd, &err) != 0 && rc == kIosOk) {
-    rc = IosFromErrno(err, false);
-    if (rc == kIosWriteError) rc = kIosCloseError;
-  }
-  if (remove && !u->scratch && OsRemove(u->name, &err) != 0 && rc == kIosOk) {
-    rc = IosFromErrno(err, false);
-    if (rc == kIosWriteError) rc = kIosCloseError;
-  }
+  if (OsClose(u->fd, &err) != 0 && rc == kIosOk) rc = close_status(err);
+  if (remove && !u->scratch && OsRemove(u->name, &err) != 0 && rc == kIosOk) rc = close_status(err);
   unit::T().units.erase(unit);
   return rc;
 }
@@ -222,9 +227,7 @@ int RewindUnit(int unit) {
   Unit* u = unit::Find(unit);
   if (!u) return kIosOk;
   if (u->access == Access::kDirect) return kIosMixedAccess;
-  int rc = unit::EndPartial(*u);
-  const int frc = unit::FlushWrites(*u);
-  if (rc == kIosOk) rc = frc;
+  const int rc = unit::Settle(*u);
   u->pos = 0;
   u->rbuf.clear();
   u->truncate_pending = true;

@@ -78,9 +78,7 @@ std::string UnitFileName(int unit);
 // INQUIRE by file: does it exist (after case-insensitive resolution).
 bool FileExists(std::string_view name);
 
-// Resolves a file name component by component: the exact name first, else the
-// one directory entry that differs only in letter case; several such entries,
-// or none, leave the component as built.
+// The case-insensitive name resolution that OpenUnit applies (see osfile.h).
 std::string ResolveName(std::string_view name);
 
 // Formatted sequential records. WriteRecord writes one record (a line); a

@@ -385,6 +385,20 @@ TEST_F(UnitsTest, DirectAccessRecords) {
   std::filesystem::resize_file(f, 0);
 }
 
+TEST_F(UnitsTest, FormattedDirectRecordsArePaddedWithBlanks) {
+  const std::string f = Path("fd.txt");
+  OpenParams p = Params(f, OpenStatus::kNew);
+  p.access = Access::kDirect;
+  p.recl = 6;
+  ASSERT_EQ(OpenUnit(kUnit, p), 0);
+  ASSERT_EQ(WriteDirect(kUnit, 2, Bytes("ab")), 0);
+  std::vector<std::byte> rec(6);
+  ASSERT_EQ(ReadDirect(kUnit, 2, rec), 0);
+  EXPECT_EQ(Text(rec), "ab    ");
+  ASSERT_EQ(CloseUnit(kUnit), 0);
+  EXPECT_EQ(ReadFile(f), std::string(6, '\0') + "ab    ");  // record 1 was never written
+}
+
 TEST_F(UnitsTest, TransfersOnUnitsThatAreNotOpen) {
   std::string r;
   std::vector<std::byte> b(4);

@@ -457,10 +457,8 @@ std::int32_t ArgReadFile(StrRef section) {
     while (!piece.empty() && IsSpace(piece.front())) piece.remove_prefix(1);
     if (piece.empty()) continue;
     if (piece.front() == '[') {
-      std::string_view sec = piece.substr(1, piece.find(']', 1) == std::string_view::npos
-                                                 ? std::string_view::npos
-                                                 : piece.find(']', 1) - 1);
-      std::string s(sec);
+      const std::size_t close = piece.find(']', 1);
+      std::string s(piece.substr(1, close == std::string_view::npos ? close : close - 1));
       in_section = str_ieq(s, section) == 1 || str_ieq(s, "TALVO") == 1;
       continue;
     }
@@ -593,31 +591,33 @@ void ARGSTR(std::string_view name, TextRef value, std::int32_t& istat) {
   if (istat == 0 && str_to_text(s, value) == 1) istat = -4;
 }
 
-void ARGINT(std::string_view name, std::int32_t& ivalue, std::int32_t& istat) {
+namespace {
+
+// VALUE = GET(NAME as a string, ISTAT); ISTAT -99 (VALUE untouched) when the
+// name cannot be copied.
+template <typename T>
+void ValueByName(std::string_view name, T& value, std::int32_t& istat,
+                 T (*get)(StrRef, std::int32_t&)) {
   String n = text_to_str(name);
   if (n.none()) {
     istat = kNoMemory;
     return;
   }
-  ivalue = ArgInt(n, istat);
+  value = get(n, istat);
+}
+
+}  // namespace
+
+void ARGINT(std::string_view name, std::int32_t& ivalue, std::int32_t& istat) {
+  ValueByName(name, ivalue, istat, ArgInt);
 }
 
 void ARGREL(std::string_view name, float& value, std::int32_t& istat) {
-  String n = text_to_str(name);
-  if (n.none()) {
-    istat = kNoMemory;
-    return;
-  }
-  value = ArgFloat(n, istat);
+  ValueByName(name, value, istat, ArgFloat);
 }
 
 void ARGDBL(std::string_view name, double& dvalue, std::int32_t& istat) {
-  String n = text_to_str(name);
-  if (n.none()) {
-    istat = kNoMemory;
-    return;
-  }
-  dvalue = ArgDouble(n, istat);
+  ValueByName(name, dvalue, istat, ArgDouble);
 }
 
 void ARGLST() { ArgList(); }

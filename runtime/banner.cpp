@@ -90,8 +90,8 @@ constexpr std::array<std::array<const char*, 10>, 5> kNarrowLetters = {{
      "**      **", "**      **", " **    ** ", "  ******  "},
 }};
 
-// Letters of the wide rendering: 10 drawn rows, 11 columns each, 3 columns apart
-// (67 columns), below two blank rows.
+// Letters of the wide rendering: 10 rows, 11 columns each, 3 columns apart
+// (67 columns).
 constexpr std::array<std::array<const char*, 10>, 5> kWideLetters = {{
     {"***********", "***********", "    ***    ", "    ***    ", "    ***    ", "    ***    ",
      "    ***    ", "    ***    ", "    ***    ", "    ***    "},
@@ -104,24 +104,6 @@ constexpr std::array<std::array<const char*, 10>, 5> kWideLetters = {{
     {"  *******  ", " ***   *** ", "***     ***", "***     ***", "***     ***", "***     ***",
      "***     ***", "***     ***", " ***   *** ", "  *******  "},
 }};
-
-constexpr int kRenderingWidth = 100;
-
-// Rows of 100 characters joining the five letters with GAP blank columns.
-std::vector<std::string> Rendering(const std::array<std::array<const char*, 10>, 5>& letters,
-                                   int gap, int blank_rows) {
-  std::vector<std::string> rows(blank_rows, std::string(kRenderingWidth, ' '));
-  for (int r = 0; r < 10; ++r) {
-    std::string row;
-    for (std::size_t k = 0; k < letters.size(); ++k) {
-      if (k > 0) row.append(gap, ' ');
-      row += letters[k][r];
-    }
-    row.resize(kRenderingWidth, ' ');
-    rows.push_back(row);
-  }
-  return rows;
-}
 
 // ---- The page ------------------------------------------------------------------
 
@@ -156,6 +138,20 @@ void Frame(int top, int bottom, int left, int right) {
   for (int l = top + 1; l < bottom; ++l) {
     Put(l, left, "*");
     Put(l, right, "*");
+  }
+}
+
+// Puts the five LETTERS of a rendering, GAP blank columns apart, on their 10
+// lines from LINE on, from column COL.
+void PutRendering(const std::array<std::array<const char*, 10>, 5>& letters, int gap, int line,
+                  int col) {
+  for (int r = 0; r < 10; ++r) {
+    std::string row;
+    for (std::size_t k = 0; k < letters.size(); ++k) {
+      if (k > 0) row.append(static_cast<std::size_t>(gap), ' ');
+      row += letters[k][r];
+    }
+    Put(line + r, col, row);
   }
 }
 
@@ -197,30 +193,25 @@ bool StyleLayout(std::string_view style, Layout& layout) {
 
 // Puts the title (its first 80 characters) on LINE centred on column X, and
 // its characters 81..160, when they hold one that is not blank, on the next
-// line. Returns the last line used.
-int PutTitle(std::string_view title, int line, int x) {
+// line.
+void PutTitle(std::string_view title, int line, int x) {
   const std::string_view head = TrimmedText(title.substr(0, std::min<std::size_t>(title.size(), 80)));
   const int l = static_cast<int>(head.size());
   if (l > 0) Put(line, x - l / 2, head);
   if (title.size() > 80) {
     const std::string_view more =
         Trim(title.substr(80, std::min<std::size_t>(title.size() - 80, 80)));
-    if (!more.empty()) {
-      Put(line + 1, x - static_cast<int>(more.size()) / 2, more);
-      return line + 1;
-    }
+    if (!more.empty()) Put(line + 1, x - static_cast<int>(more.size()) / 2, more);
   }
-  return line;
 }
 
-// Builds the heading and returns the first line of the label block.
+// Builds the heading and returns the last line of its frame.
 int Heading(const Layout& lay, std::string_view ident, std::string_view title) {
   const std::string_view id = TrimmedText(ident);
   const int lid = static_cast<int>(id.size());
   if (lay.wide) {
     constexpr int x = 65;
-    const std::vector<std::string> talvo = Rendering(kWideLetters, 3, 2);
-    for (std::size_t r = 0; r < talvo.size(); ++r) Put(5 + static_cast<int>(r), 32, talvo[r]);
+    PutRendering(kWideLetters, 3, 7, 32);
     constexpr int top = 3, bottom = 36;
     Frame(top, bottom, x - 49, x + 49);
     std::array<std::string, kBigLetterRows> rows;
@@ -235,7 +226,7 @@ int Heading(const Layout& lay, std::string_view ident, std::string_view title) {
       if (ncol > 0) Put(24 + r, x - ncol / 2, std::string_view(rows[r]).substr(0, ncol));
     }
     PutTitle(title, 33, x);
-    return bottom + (lay.eject ? 3 : 2);
+    return bottom;
   }
   constexpr int x = 40;
   constexpr int left = x - 37, right = x + 37;  // columns 3 and 77
@@ -248,18 +239,17 @@ int Heading(const Layout& lay, std::string_view ident, std::string_view title) {
     Put(name_line, 33, "T  A  L  V  O");
     if (lid > 0) Put(ident_line, x - lid, Spaced(id));
     PutTitle(title, title_line, x);
-    return bottom + (lay.eject ? 3 : 2);
+    return bottom;
   }
   const int ident_line = lay.eject ? 22 : 18;
   const int title_line = ident_line + 2;
   constexpr int top = 2;
   const int bottom = title_line + 3;
-  const std::vector<std::string> talvo = Rendering(kNarrowLetters, 4, 0);
-  for (std::size_t r = 0; r < talvo.size(); ++r) Put(4 + static_cast<int>(r), 7, talvo[r]);
+  PutRendering(kNarrowLetters, 4, 4, 7);
   Frame(top, bottom, left, right);
   if (lid > 0) Put(ident_line, x - lid, Spaced(id));
   PutTitle(title, title_line, x);
-  return bottom + (lay.eject ? 3 : 2);
+  return bottom;
 }
 
 }  // namespace
@@ -313,7 +303,8 @@ void BANNER(std::int32_t iunit, std::string_view ident, std::string_view title,
   const int c1 = x - x / 2 - 17;
   const int c2 = x + x / 2 - 17;
 
-  const int r = Heading(lay, ident, title);
+  // The label block starts two lines below the frame, three after a page eject.
+  const int r = Heading(lay, ident, title) + (lay.eject ? 3 : 2);
 
   char today[11], now[8];
   DATTOD(today);

@@ -114,6 +114,23 @@ TEST_F(BannerTest, WideAndLongAreOneLayoutWithPageEject) {
   ASSERT_GT(wide.size(), 40u);
   EXPECT_EQ(wide[0], "1");
   for (const std::string& line : wide) EXPECT_LE(line.size(), 131u);
+  // The frame from column 16 to 114 on lines 3 to 36; inside it the wide
+  // rendering of TALVO on lines 7 to 16, from column 32, within 67 columns.
+  EXPECT_EQ(wide[2], std::string(15, ' ') + std::string(99, '*'));
+  for (int i = 4; i <= 16; ++i) {
+    const std::string row = Pad(wide[i - 1], 131);
+    EXPECT_EQ(row[15], '*') << i;
+    EXPECT_EQ(row[113], '*') << i;
+    EXPECT_EQ(row.substr(16, 15), std::string(15, ' ')) << i;
+    EXPECT_EQ(row.substr(98, 15), std::string(15, ' ')) << i;
+    const std::string letters = row.substr(31, 67);
+    if (i < 7) {
+      EXPECT_EQ(letters, std::string(67, ' ')) << i;
+    } else {
+      EXPECT_EQ(letters.substr(0, 11), i <= 8 ? std::string(11, '*') : "    ***    ") << i;
+      EXPECT_EQ(letters.find_first_not_of("* "), std::string::npos) << i;
+    }
+  }
   const int r = LabelLine(wide, 16);
   ASSERT_GT(r, 33);
   EXPECT_EQ(wide[r], Pad(std::string(15, ' ') + "Program id   : 5.8-04", 79) +

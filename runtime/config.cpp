@@ -279,11 +279,10 @@ void INIVAL(std::string_view section, std::string_view key, std::string_view fil
             TextRef value) {
   value.fill(' ');
   std::string v;
-  auto trim = [](std::string_view s) {
-    std::size_t n = s.find_last_not_of(' ');
-    return n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1);
-  };
-  if (!platform::IniLookup(trim(file), trim(section), trim(key), v, 255)) return;
+  if (!platform::IniLookup(WithoutTrailingBlanks(file), WithoutTrailingBlanks(section),
+                           WithoutTrailingBlanks(key), v, 255)) {
+    return;
+  }
   if (v == "notfound") return;  // the lookup's default: no value
   value.assign(v);
 }

@@ -118,8 +118,9 @@ void RECWRT(std::int32_t iunit, bool iform, std::string_view name, std::span<con
     if (failed(WriteCard(iunit, iform, "", cont))) return;
   }
   for (std::int64_t k = 0; k < nlines; ++k) {
-    std::string_view line(lines.data() + k * len, static_cast<std::size_t>(len));
-    if (failed(WriteTextLine(iunit, iform, line.substr(0, std::min<std::size_t>(line.size(), kTextLineLength))))) return;
+    const std::string_view line(lines.data() + k * len, static_cast<std::size_t>(len));
+    const std::size_t n = std::min<std::size_t>(line.size(), kTextLineLength);
+    if (failed(WriteTextLine(iunit, iform, line.substr(0, n)))) return;
   }
 }
 

@@ -3,14 +3,14 @@
 #include "runtime/daterecord.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/test_dir.h"
 #include "platform/units.h"
 #include "runtime/dates.h"
 #include "runtime/values.h"
@@ -22,17 +22,13 @@ namespace fs = std::filesystem;
 
 DateRecordSystem TestSystem() { return {"ws042 workstation number one", "analyst", ""}; }
 
-// Fixes the clock, the system values and the installation for one test.
-class DateRecordTest : public ::testing::Test {
+// Fixes the clock, the system values and the installation for one test, in a
+// fresh directory.
+class DateRecordTest : public platform::testing::TempDirTest {
  protected:
   void SetUp() override {
-    ClockReading clock;
-    clock.year = 2011;
-    clock.month = 1;
-    clock.day = 18;
-    clock.hour = 9;
-    clock.minute = 5;
-    clock.second = 3;
+    TempDirTest::SetUp();
+    const ClockReading clock{2011, 1, 18, 9, 5, 3};
     SetClockForTest(&clock);
     SetDateRecordSystemSource(&TestSystem);
     ValuesResetForTest();
@@ -40,34 +36,26 @@ class DateRecordTest : public ::testing::Test {
     std::memset(inst, ' ', sizeof inst);
     std::memcpy(inst, "Test centre", 11);
     VALSTO("PUT", "INSTALLATION", inst);
-    dir_ = fs::temp_directory_path() / ("daterecord_test_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
   }
   void TearDown() override {
     SetClockForTest(nullptr);
     SetDateRecordSystemSource(nullptr);
     ValuesResetForTest();
     platform::CloseUnit(kUnit);
-    fs::remove_all(dir_);
+    TempDirTest::TearDown();
   }
 
   // Opens unit kUnit on a new file of the test directory.
   void OpenNew(const std::string& name, platform::Form form) {
     platform::OpenParams p;
-    p.file = (dir_ / name).string();
+    p.file = Path(name);
     p.status = platform::OpenStatus::kNew;
     p.form = form;
     ASSERT_EQ(platform::OpenUnit(kUnit, p), 0);
   }
-  std::vector<std::string> Lines(const std::string& name) {
-    std::ifstream in(dir_ / name);
-    std::vector<std::string> out;
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-  }
+  std::vector<std::string> Lines(const std::string& name) const { return ReadLines(Path(name)); }
 
   static constexpr int kUnit = 41;
-  fs::path dir_;
 };
 
 const char* const kNivroLines[4] = {
@@ -120,9 +108,7 @@ TEST_F(DateRecordTest, DateRecordOfARunIsACardAndFourLines) {
 
   fs::path ref = fs::path(NIVRO_SHARED_DATA) / "models/chain/expected/BANDWIDTH/MODELOUT.FEM";
   if (!fs::exists(ref)) return;
-  std::ifstream in(ref);
-  std::vector<std::string> expected;
-  for (std::string l; std::getline(in, l);) expected.push_back(l);
+  const std::vector<std::string> expected = ReadLines(ref);
   auto at = std::find_if(expected.begin(), expected.end(),
                          [](const std::string& l) { return l.rfind("DATE    ", 0) == 0; });
   ASSERT_LE(at + 5, expected.end());
@@ -194,7 +180,7 @@ TEST_F(DateRecordTest, UnformattedRecordIsACardRecordAndLineRecords) {
   ASSERT_EQ(platform::CloseUnit(kUnit), 0);
 
   platform::OpenParams p;
-  p.file = (dir_ / "U.FEM").string();
+  p.file = Path("U.FEM");
   p.status = platform::OpenStatus::kOld;
   p.form = platform::Form::kUnformatted;
   ASSERT_EQ(platform::OpenUnit(kUnit, p), 0);

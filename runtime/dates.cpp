@@ -55,6 +55,14 @@ std::int32_t MonthNumber(std::string_view name) {
   return 0;
 }
 
+// YYYYMMDD of a date (the year's last four digits).
+std::string DateDigits(std::int32_t y, std::int32_t m, std::int32_t d) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d", static_cast<int>(y % 10000),
+                static_cast<int>(m), static_cast<int>(d));
+  return buf;
+}
+
 // Two digits with a leading zero.
 std::string TwoDigits(std::int32_t v) {
   char buf[8];
@@ -74,22 +82,20 @@ std::int64_t DayNumber(std::int64_t y, std::int64_t m, std::int64_t d) {
   return 367 * y - (7 * (y + (m + 9) / 12)) / 4 + (275 * m) / 9 + d + 1721014;
 }
 
-// One date of DATCNV, taken apart. `text` is the 11-character upper-case copy;
-// it is rewritten as YYYYMMDD for a month-name date.
+// One date of DATCNV, taken apart.
 struct ParsedDate {
   std::int32_t form = 0;  // 1 numeric, 2 month-name
   std::int64_t day_number = 0;
   std::string text;       // YYYYMMDD
 };
 
-std::optional<ParsedDate> ParseDate(std::string text) {
+// Reads DATE as DATCNV does: its first 11 characters, in upper case.
+std::optional<ParsedDate> ParseDate(std::string_view date) {
+  std::string text = PaddedString(date, 11);
+  UPCASE(text);
   // The rest from a blank at position 3 or later on is ignored.
-  for (std::size_t k = 3; k <= text.size(); ++k) {
-    if (text[k - 1] == ' ') {
-      for (std::size_t j = k; j <= text.size(); ++j) text[j - 1] = ' ';
-      break;
-    }
-  }
+  const std::size_t blank = text.find(' ', 2);
+  if (blank != std::string::npos) text.resize(blank);
   ParsedDate p;
   std::optional<std::int32_t> y, m, d;
   switch (LENTRM(text)) {
@@ -110,10 +116,7 @@ std::optional<ParsedDate> ParseDate(std::string text) {
   }
   if (!y || !m || !d) return std::nullopt;
   if (*m < 1 || *m > 12 || *d < 1 || *d > 31) return std::nullopt;
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d", static_cast<int>(*y), static_cast<int>(*m),
-                static_cast<int>(*d));
-  p.text = buf;
+  p.text = DateDigits(*y, *m, *d);
   p.day_number = DayNumber(*y, *m, *d);
   return p;
 }
@@ -144,11 +147,8 @@ void SetClockForTest(const ClockReading* fixed) {
 }
 
 void GETDT8(TextRef date) {
-  ClockReading r = ReadClock();
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d", static_cast<int>(r.year % 10000),
-                static_cast<int>(r.month), static_cast<int>(r.day));
-  date.assign(buf);
+  const ClockReading r = ReadClock();
+  date.assign(DateDigits(r.year, r.month, r.day));
 }
 
 void GETDAT(TextRef date) { GETDT8(date); }
@@ -197,18 +197,14 @@ void DATCNV(std::string_view op, std::string_view date1, TextRef date2, std::int
   std::string_view oper = TrimmedText(op_up);
   const bool dif = oper == "DIF";
 
-  std::string d1 = PaddedString(date1, 11);
-  UPCASE(d1);
-  std::optional<ParsedDate> p1 = ParseDate(d1);
+  std::optional<ParsedDate> p1 = ParseDate(date1);
   if (!p1) {
     istat = -1;
     return;
   }
   std::optional<ParsedDate> p2;
   if (dif) {
-    std::string d2 = PaddedString(date2.view(), 11);
-    UPCASE(d2);
-    p2 = ParseDate(d2);
+    p2 = ParseDate(date2.view());
     if (!p2) {
       istat = -1;
       return;

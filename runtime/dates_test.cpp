@@ -13,13 +13,7 @@ namespace {
 class FixedClock : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClockReading r;
-    r.year = 2011;
-    r.month = 1;
-    r.day = 18;
-    r.hour = 9;
-    r.minute = 5;
-    r.second = 3;
+    const ClockReading r{2011, 1, 18, 9, 5, 3};
     SetClockForTest(&r);
   }
   void TearDown() override { SetClockForTest(nullptr); }
@@ -113,62 +107,49 @@ TEST(DatcnvTest, RejectsBadDatesAndOperations) {
 }
 
 TEST(DatcnvTest, LongAndShortForms) {
-  std::int32_t istat = 99;
-  std::string out = Prefilled(12);
-  DATCNV("LONG", "20110118", out, istat);
-  EXPECT_EQ(istat, 0);
-  EXPECT_EQ(out, "18-JAN-2011 ");
-
-  out = Prefilled(11);
-  DATCNV("long", " 8-jan-2011", out, istat);
-  EXPECT_EQ(istat, 0);
-  EXPECT_EQ(out, "08-JAN-2011");
-
-  out = Prefilled(10);
-  DATCNV("LONG", "20110118", out, istat);
-  EXPECT_EQ(istat, -1);
-  EXPECT_EQ(out, std::string(10, ' '));
-
-  out = Prefilled(10);
-  DATCNV("SHORT", "18-JAN-2011", out, istat);
-  EXPECT_EQ(istat, 0);
-  EXPECT_EQ(out, "20110118  ");
-
-  out = Prefilled(8);
-  DATCNV("SHORT", "20110118", out, istat);
-  EXPECT_EQ(istat, 0);
-  EXPECT_EQ(out, "20110118");
-
-  out = Prefilled(7);
-  DATCNV("SHORT", "18-JAN-2011", out, istat);
-  EXPECT_EQ(istat, -1);
-  EXPECT_EQ(out, std::string(7, ' '));
+  struct Case {
+    std::string op, date1;
+    std::size_t out_len;
+    std::int32_t istat;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"LONG", "20110118", 12, 0, "18-JAN-2011 "},
+      {"long", " 8-jan-2011", 11, 0, "08-JAN-2011"},
+      {"LONG", "20110118", 10, -1, std::string(10, ' ')},  // too short: left blank
+      {"SHORT", "18-JAN-2011", 10, 0, "20110118  "},
+      {"SHORT", "20110118", 8, 0, "20110118"},
+      {"SHORT", "18-JAN-2011", 7, -1, std::string(7, ' ')},
+  };
+  for (const Case& c : cases) {
+    std::int32_t istat = 99;
+    std::string out = Prefilled(c.out_len);
+    DATCNV(c.op, c.date1, out, istat);
+    EXPECT_EQ(istat, c.istat) << c.op << " " << c.date1 << " " << c.out_len;
+    EXPECT_EQ(out, c.out) << c.op << " " << c.date1 << " " << c.out_len;
+  }
 }
 
 TEST_F(FixedClock, TodayAndNow) {
-  std::string d8 = Prefilled(8);
-  GETDT8(d8);
-  EXPECT_EQ(d8, "20110118");
-
-  std::string d10 = Prefilled(10);
-  GETDAT(d10);
-  EXPECT_EQ(d10, "20110118  ");
-
-  std::string d11 = Prefilled(11);
-  DATTOD(d11);
-  EXPECT_EQ(d11, "18-JAN-2011");
-
-  std::string d12 = Prefilled(12);
-  DATTOD(d12);
-  EXPECT_EQ(d12, "18-JAN-2011 ");
-
-  std::string d9 = Prefilled(9);  // too short for the long form: left blank
-  DATTOD(d9);
-  EXPECT_EQ(d9, std::string(9, ' '));
-
-  std::string t = Prefilled(8);
-  NOWTIM(t);
-  EXPECT_EQ(t, "09:05:03");
+  struct Case {
+    void (*routine)(TextRef);
+    const char* name;
+    std::size_t len;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {GETDT8, "GETDT8", 8, "20110118"},
+      {GETDAT, "GETDAT", 10, "20110118  "},
+      {DATTOD, "DATTOD", 11, "18-JAN-2011"},
+      {DATTOD, "DATTOD", 12, "18-JAN-2011 "},
+      {DATTOD, "DATTOD", 9, std::string(9, ' ')},  // too short for the long form: left blank
+      {NOWTIM, "NOWTIM", 8, "09:05:03"},
+  };
+  for (const Case& c : cases) {
+    std::string out = Prefilled(c.len);
+    c.routine(out);
+    EXPECT_EQ(out, c.expected) << c.name << " into " << c.len;
+  }
 }
 
 TEST(ClockTest, SystemClockGivesPlausibleForms) {

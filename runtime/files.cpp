@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "platform/iostat.h"
 #include "platform/osfile.h"
@@ -78,15 +79,6 @@ std::string JoinName(std::string_view dir, std::string_view name, std::string_vi
   return full;
 }
 
-// The file name of a named open; nullopt when it is blank or longer than the
-// open routines' name text (cutting it would name another file).
-std::optional<std::string> FullName(std::string_view dir, std::string_view name,
-                                    std::string_view ext) {
-  std::string full = JoinName(dir, name, ext);
-  if (full.empty() || full.size() > kMaxName) return std::nullopt;
-  return full;
-}
-
 // Backup step before a NEW open: an existing file (found without regard to
 // case) moves to its name + ".bak". Returns the name the new file takes, which
 // is the existing file's spelling when there was one. A directory is never
@@ -100,6 +92,22 @@ std::string BackupBeforeNew(const std::string& full) {
     BAKREN(resolved, resolved + ".bak", istat);
   }
   return resolved;
+}
+
+// Names the file of the open P unless it is a scratch file: DIR + NAME + EXT,
+// after the backup step when the status is NEW. False, with IOSTAT 43, when
+// the name is blank or longer than the open routines' name text (cutting it
+// would name another file).
+bool NameTheFile(platform::OpenParams& p, std::string_view dir, std::string_view name,
+                 std::string_view ext, std::int32_t& iostat) {
+  if (p.status == platform::OpenStatus::kScratch) return true;
+  std::string full = JoinName(dir, name, ext);
+  if (full.empty() || full.size() > kMaxName) {
+    iostat = platform::kIosFileNameError;
+    return false;
+  }
+  p.file = p.status == platform::OpenStatus::kNew ? BackupBeforeNew(full) : std::move(full);
+  return true;
 }
 
 }  // namespace
@@ -148,7 +156,6 @@ void OPNFIL(std::int32_t iunit, std::string_view dir, std::string_view name,
   p.recl = fw->recl > 0 ? fw->recl : 0;
 
   const std::string_view st = StatusWord(status);
-  bool backup = false;
   if (st == "OLD") {
     p.status = platform::OpenStatus::kOld;
   } else if (st == "READ") {
@@ -159,7 +166,6 @@ void OPNFIL(std::int32_t iunit, std::string_view dir, std::string_view name,
     p.append = true;
   } else if (st == "NEW" || st == "PRINT") {
     p.status = platform::OpenStatus::kNew;
-    backup = true;
   } else if (st == "SCRATCH") {
     p.status = platform::OpenStatus::kScratch;
   } else if (st == "UNKNOWN") {
@@ -169,15 +175,7 @@ void OPNFIL(std::int32_t iunit, std::string_view dir, std::string_view name,
     return;
   }
 
-  if (p.status != platform::OpenStatus::kScratch) {
-    std::optional<std::string> full = FullName(dir, name, ext);
-    if (!full) {
-      iostat = platform::kIosFileNameError;
-      return;
-    }
-    p.file = backup ? BackupBeforeNew(*full) : *full;
-  }
-
+  if (!NameTheFile(p, dir, name, ext, iostat)) return;
   iostat = platform::OpenUnit(iunit, p);
   if (iostat == 0 && !p.append) platform::RewindUnit(iunit);
 }
@@ -239,26 +237,19 @@ void OPNDAC(std::int32_t iunit, std::string_view dir, std::string_view name,
   p.recl = static_cast<std::int32_t>(bytes);
 
   const std::string_view st = StatusWord(status);
-  if (st == "SCRATCH") {
+  if (st == "OLD") {
+    p.status = platform::OpenStatus::kOld;
+  } else if (st == "NEW") {
+    p.status = platform::OpenStatus::kNew;
+  } else if (st == "SCRATCH") {
     p.status = platform::OpenStatus::kScratch;
+  } else if (st == "UNKNOWN") {
+    p.status = platform::OpenStatus::kUnknown;
   } else {
-    if (st == "OLD") {
-      p.status = platform::OpenStatus::kOld;
-    } else if (st == "NEW") {
-      p.status = platform::OpenStatus::kNew;
-    } else if (st == "UNKNOWN") {
-      p.status = platform::OpenStatus::kUnknown;
-    } else {
-      iostat = platform::kIosKeywordError;
-      return;
-    }
-    std::optional<std::string> full = FullName(dir, name, ext);
-    if (!full) {
-      iostat = platform::kIosFileNameError;
-      return;
-    }
-    p.file = p.status == platform::OpenStatus::kNew ? BackupBeforeNew(*full) : *full;
+    iostat = platform::kIosKeywordError;
+    return;
   }
+  if (!NameTheFile(p, dir, name, ext, iostat)) return;
   iostat = platform::OpenUnit(iunit, p);
 }
 

@@ -269,13 +269,7 @@ TEST_F(FilesTest, PrintOpenTurnsNewIntoBackupAndCreate) {
 }
 
 TEST_F(FilesTest, AppendOpenWritesHeaderForNewAndAppendOnly) {
-  ClockReading r;
-  r.year = 2011;
-  r.month = 1;
-  r.day = 8;
-  r.hour = 9;
-  r.minute = 5;
-  r.second = 3;
+  const ClockReading r{2011, 1, 8, 9, 5, 3};
   SetClockForTest(&r);
   const std::string header = "%%\n%% OPENED DATE: 08-JAN-2011  09:05:03\n%%\n";
 

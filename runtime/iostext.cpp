@@ -89,7 +89,7 @@ void IOSTXT(std::int32_t iostat, TextRef text) {
   text.fill(' ');
   const std::string number = Field6(iostat);
   for (const IoStatusEntry& e : kIoStatusTable) {
-    if (Field6(e.status) == number) {
+    if (e.status == iostat) {
       // A table entry is 72 characters: the number, a colon and the text.
       CopyText(text, PaddedString(number + ":" + e.text, 72));
       return;

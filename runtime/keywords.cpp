@@ -11,10 +11,8 @@ namespace runtime {
 
 namespace {
 
-char upper_byte(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool same_char(char a, char b, bool exact) {
-  return exact ? a == b : upper_byte(a) == upper_byte(b);
+  return exact ? a == b : ascii_upper(a) == ascii_upper(b);
 }
 
 // Matches pattern p against text t as a whole. After a "*" the rest of the
@@ -57,8 +55,8 @@ std::int32_t compare_raised(const char* a, const char* b) {
       if (*a == '\0' && *b == '\0') return 0;
       return *a ? 1 : -1;
     }
-    auto ca = static_cast<signed char>(upper_byte(*a));
-    auto cb = static_cast<signed char>(upper_byte(*b));
+    auto ca = static_cast<signed char>(ascii_upper(*a));
+    auto cb = static_cast<signed char>(ascii_upper(*b));
     if (ca != cb) return ca > cb ? 1 : -1;
   }
 }
@@ -125,7 +123,7 @@ std::int32_t str_ieq_n(StrRef a, StrRef b, std::int32_t n) noexcept {
   const char* q = b.get();
   for (std::int32_t i = 0; i < n; ++i) {
     if (p[i] == '\0' || q[i] == '\0') return (p[i] == '\0' && q[i] == '\0') ? 1 : 0;
-    if (upper_byte(p[i]) != upper_byte(q[i])) return 0;
+    if (ascii_upper(p[i]) != ascii_upper(q[i])) return 0;
   }
   return 1;
 }
@@ -157,8 +155,8 @@ std::int32_t KeyMatch(StrRef keyword, StrRef text) noexcept {
   std::size_t i = 0;  // position in the keyword
   std::size_t j = 0;  // position in the text
   while (k[i] && t[j]) {
-    char kc = upper_byte(k[i]);
-    char tc = upper_byte(t[j]);
+    char kc = ascii_upper(k[i]);
+    char tc = ascii_upper(t[j]);
     if (kc == tc) {
       ++i;
       ++j;
@@ -185,25 +183,34 @@ std::int32_t key_or_wild_match(StrRef keyword, StrRef text) noexcept {
   return KeyMatch(keyword, text) != 0 ? 1 : 0;
 }
 
+bool KeyTally::offer(std::int32_t index, StrRef entry) noexcept {
+  std::int32_t r = KeyMatch(entry, text_);
+  if (r == 0) return true;
+  ++matches_;
+  if (r == -1) {
+    if (exact_) {
+      answer_ = -1;  // two exact matches
+      return false;
+    }
+    answer_ = index;
+    exact_ = true;
+  } else if (!exact_) {
+    answer_ = index;  // a later abbreviation replaces an earlier one
+  }
+  return true;
+}
+
+std::int32_t KeyTally::result() const noexcept {
+  if (exact_ || matches_ == 1) return answer_;
+  return matches_ >= 2 ? -1 : -2;
+}
+
 std::int32_t list_find(StrListRef list, std::int32_t n, StrRef text) noexcept {
   if (list.none() || text.none() || n < 1) return -2;
-  std::int32_t answer = -2;
-  std::int32_t matches = 0;
-  bool exact = false;
-  for (std::int32_t i = 0; i < n; ++i) {
-    std::int32_t r = KeyMatch(list.at(i), text);
-    if (r == 0) continue;
-    ++matches;
-    if (r == -1) {
-      if (exact) return -1;
-      answer = i;
-      exact = true;
-    } else if (!exact) {
-      answer = i;  // a later abbreviation replaces an earlier one
-    }
-  }
-  if (exact || matches == 1) return answer;
-  return matches >= 2 ? -1 : -2;
+  KeyTally tally(text);
+  for (std::int32_t i = 0; i < n; ++i)
+    if (!tally.offer(i, list.at(i))) break;
+  return tally.result();
 }
 
 std::int32_t str_natcmp(StrRef a, StrRef b) noexcept {

@@ -59,6 +59,24 @@ std::int32_t key_or_wild_match(StrRef keyword, StrRef text) noexcept;
 // n < 1.
 std::int32_t list_find(StrListRef list, std::int32_t n, StrRef text) noexcept;
 
+// The list_find rule over entries offered one at a time, so that arrays and
+// linked lists (slist_find_key) share it: offer each entry with its index, in
+// order, while offer() gives true; result() is then the index, -1 (ambiguous)
+// or -2 (no match). A none entry never matches; offer() gives false once a
+// second exact match has settled the answer as ambiguous.
+class KeyTally {
+ public:
+  explicit KeyTally(StrRef text) noexcept : text_(text) {}
+  bool offer(std::int32_t index, StrRef entry) noexcept;
+  std::int32_t result() const noexcept;
+
+ private:
+  StrRef text_;
+  std::int32_t answer_ = -2;  // index of the exact match, else of the last abbreviation
+  std::int32_t matches_ = 0;  // entries that match at all
+  bool exact_ = false;        // an exact match was seen
+};
+
 // -1, 0 or 1 in natural order: a trailing number compares by value (FILE5
 // before FILE10), letters ignore case, bytes are signed. None sorts first.
 std::int32_t str_natcmp(StrRef a, StrRef b) noexcept;

@@ -233,6 +233,7 @@ TEST(ListSortTest, SortsInNaturalOrder) {
   list_sort(2, c);
   EXPECT_EQ(contents(c), (std::vector<std::string>{"B", "C", "A"}));
   list_sort(0, c);
+  EXPECT_EQ(contents(c), (std::vector<std::string>{"B", "C", "A"}));
   StringArray none;
   list_sort(3, none);
 }

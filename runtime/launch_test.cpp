@@ -10,12 +10,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/test_dir.h"
 #include "runtime/registry.h"
 #include "runtime/test_config.h"
 
@@ -25,17 +25,14 @@ namespace {
 namespace fs = std::filesystem;
 using testhelp::ConfigScope;
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using platform::testing::ReadFile;
 
 // Waits up to 10 s for a program started without waiting to leave its file.
 std::string AwaitFile(const std::string& path) {
   for (int i = 0; i < 1000 && !fs::exists(path + ".done"); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return Read(path);
+  return ReadFile(path);
 }
 
 // An executable script at PATH that writes its argument count and arguments,
@@ -173,9 +170,9 @@ TEST_F(LaunchTest, SpawnWaitsForTheExitCode) {
   const std::string prog = root_ + "/prog";
   Script(prog, out_, 3);
   EXPECT_EQ(prog_spawn(prog, "one two", 0), 3);
-  EXPECT_EQ(Read(out_), "1\none two\n");  // the argument text is one word
+  EXPECT_EQ(ReadFile(out_), "1\none two\n");  // the argument text is one word
   EXPECT_EQ(prog_spawn(prog, nullptr, 0), 3);
-  EXPECT_EQ(Read(out_), "0\n");
+  EXPECT_EQ(ReadFile(out_), "0\n");
   EXPECT_EQ(prog_spawn(root_ + "/missing", nullptr, 0), -1);
   EXPECT_EQ(prog_spawn(nullptr, "x", 0), 0);
   fs::remove(out_ + ".done");
@@ -196,7 +193,7 @@ TEST_F(LaunchTest, ForegroundRunStopsAtTheFirstFailure) {
   EXPECT_TRUE(fs::exists(root_ + "/bad.out"));
   EXPECT_FALSE(fs::exists(root_ + "/after.out"));  // the program failed
   prog_run(ok, "A", nullptr, nullptr, nullptr, nullptr, after, 'F');
-  EXPECT_EQ(Read(root_ + "/ok.out"), "1\nA\n");
+  EXPECT_EQ(ReadFile(root_ + "/ok.out"), "1\nA\n");
   EXPECT_TRUE(fs::exists(root_ + "/after.out"));
   fs::remove(root_ + "/ok.out");
   prog_run(ok, "A", nullptr, nullptr, nullptr, nullptr, nullptr, 'X');
@@ -208,11 +205,12 @@ TEST_F(LaunchTest, BatchFileLines) {
   batch_set_dir(String::copy_of(root_));
   String path = batch_write("all.bat", "prog", "/a=1", "in.txt", "out.txt", "work", "setup", "done");
   ASSERT_EQ(path.view(), root_ + "/all.bat");
-  EXPECT_EQ(Read(root_ + "/all.bat"),
+  EXPECT_EQ(ReadFile(root_ + "/all.bat"),
             "REM Run a program in batch from DOS\r\nREM\r\nCHDIR work\r\nCALL setup\r\n"
             "prog /a=1 < in.txt > out.txt \r\ndone\r\n");
   path = batch_write("min.bat", "prog", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  EXPECT_EQ(Read(root_ + "/min.bat"), "REM Run a program in batch from DOS\r\nREM\r\nprog \r\n");
+  EXPECT_EQ(ReadFile(root_ + "/min.bat"),
+            "REM Run a program in batch from DOS\r\nREM\r\nprog \r\n");
   EXPECT_TRUE(batch_write(nullptr, "prog", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
                   .none());
   batch_set_dir(String::copy_of(root_ + "/nodir"));
@@ -227,7 +225,8 @@ TEST_F(LaunchTest, StoredBatchNameServesOneRun) {
   EXPECT_TRUE(fs::exists(root_ + "/once.bat"));
   EXPECT_FALSE(fs::exists(root_ + "/runbatch.bat"));
   prog_run("prog2", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 'b');
-  EXPECT_EQ(Read(root_ + "/runbatch.bat"), "REM Run a program in batch from DOS\r\nREM\r\nprog2 \r\n");
+  EXPECT_EQ(ReadFile(root_ + "/runbatch.bat"),
+            "REM Run a program in batch from DOS\r\nREM\r\nprog2 \r\n");
   fs::remove(root_ + "/runbatch.bat");
   batch_set_name(String::copy_of("named.bat"));
   batch_set_name(String::copy_of("   "));  // blanks restore the default at once

@@ -64,6 +64,13 @@ TextRef Line(std::int32_t i) {
                  kMsgLineLength);
 }
 
+// Line I as it is issued: up to its last significant character, at least one
+// character.
+std::string_view IssuedText(std::int32_t i) {
+  const TextRef line = Line(i);
+  return line.view().substr(0, static_cast<std::size_t>(std::max(LENNUL(line), 1)));
+}
+
 // Empties the buffer. The lines are blanked too, so that a "$" of an earlier
 // message can never be taken as a field of the next one.
 void ClearBuffer() {
@@ -113,6 +120,16 @@ void PutField(std::int32_t pos, std::string_view s) {
     const std::int64_t p = pos + static_cast<std::int64_t>(k);
     if (p >= 1 && p <= kMsgBufferLength) At(static_cast<std::int32_t>(p)) = s[k];
   }
+}
+
+// Finds the next "$" field (FINDLC): POS is its buffer position (1..1920) and
+// WIDTH its width. False, after FINDLC's report, when there is none.
+bool NextField(std::int32_t& pos, std::int32_t& width) {
+  std::int32_t line = 0, start = 0, ndec = 0;
+  char letter = ' ';
+  FINDLC(line, start, width, ndec, letter);
+  pos = (line - 1) * kMsgLineLength + start;
+  return letter != ' ';
 }
 
 // Journal kind of a message of severity S (-1: no journal copy).
@@ -310,27 +327,20 @@ void FINDLC(std::int32_t& line, std::int32_t& start, std::int32_t& width, std::i
   }
 }
 
-void MSGFIN(std::int64_t i) {
-  const std::int64_t value = i;
-  MSGIFD(value);
-}
+void MSGFIN(std::int64_t i) { MSGIFD(i); }
 
 void MSGIFD(std::int64_t i) {
-  std::int32_t line = 0, start = 0, width = 0, ndec = 0;
-  char letter = ' ';
-  FINDLC(line, start, width, ndec, letter);
-  if (letter == ' ') {
+  std::int32_t pos = 0, width = 0;
+  if (!NextField(pos, width)) {
     MSGAIN(1, i);
     return;
   }
-  PutField((line - 1) * kMsgLineLength + start, IntegerField(i, width));
+  PutField(pos, IntegerField(i, width));
 }
 
 void MSGFTX(std::string_view text) {
-  std::int32_t line = 0, start = 0, width = 0, ndec = 0;
-  char letter = ' ';
-  FINDLC(line, start, width, ndec, letter);
-  if (letter == ' ') {
+  std::int32_t pos = 0, width = 0;
+  if (!NextField(pos, width)) {
     MSGAPP(1, text);
     return;
   }
@@ -339,7 +349,7 @@ void MSGFTX(std::string_view text) {
                                 ? std::string(static_cast<std::size_t>(width), '*')
                                 : PaddedString(text.substr(0, static_cast<std::size_t>(lt)),
                                                static_cast<std::size_t>(width));
-  PutField((line - 1) * kMsgLineLength + start, field);
+  PutField(pos, field);
 }
 
 void MSGOPR(std::int32_t iostat) {
@@ -405,9 +415,7 @@ void MSGUSE(std::int32_t isev) {
       std::string(static_cast<std::size_t>(stars), '*') + " ";
   const std::string indent(static_cast<std::size_t>(nstars + 1), ' ');
   for (std::int32_t i = 1; i <= g_buf.line_count; ++i) {
-    const TextRef line = Line(i);
-    const auto n = static_cast<std::size_t>(std::max(LENNUL(line), 1));
-    MSGOUT(-1, kind, OutLine(i == 1 ? prefix : indent, line.view().substr(0, n)));
+    MSGOUT(-1, kind, OutLine(i == 1 ? prefix : indent, IssuedText(i)));
   }
   std::int32_t code = 110;
   if (!plain) {
@@ -491,9 +499,7 @@ void SYSERR(std::string_view routine) {
   MSGOUT(-1, kind, PaddedString(first, kOutLineLength));
   const std::string indent(static_cast<std::size_t>(nstars + 1), ' ');
   for (std::int32_t i = 1; i <= g_buf.line_count; ++i) {
-    const TextRef line = Line(i);
-    const auto n = static_cast<std::size_t>(std::max(LENNUL(line), 1));
-    MSGOUT(-1, kind, OutLine(indent, line.view().substr(0, n)));
+    MSGOUT(-1, kind, OutLine(indent, IssuedText(i)));
   }
   MSGOUT(-1, kind, " ");
   MSGOUT(102, kind, " ");
@@ -518,11 +524,7 @@ void MSGILL(std::string_view routine, std::string_view text, std::int64_t ivalue
     put("      MESSAGE BUFFER IS EMPTY.");
   } else {
     put("      CONTENTS OF MESSAGE BUFFER:");
-    for (std::int32_t i = 1; i <= g_buf.line_count; ++i) {
-      const TextRef line = Line(i);
-      const auto n = static_cast<std::size_t>(std::max(LENNUL(line), 1));
-      put("      " + std::string(line.view().substr(0, n)));
-    }
+    for (std::int32_t i = 1; i <= g_buf.line_count; ++i) put("      " + std::string(IssuedText(i)));
   }
   put(" ");
   if (!g_state.abort_armed) {

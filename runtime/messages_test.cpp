@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,17 +28,14 @@ struct Captured {
 };
 Captured g_cap;
 
-using platform::testing::ReadLines;
-
 // The print file on unit 6 in a fresh directory, the frame replaced by
 // recorders, and the module initialised as the program does (5 stars,
 // highest severity 5, default severity 2).
-class MessagesTest : public testing::Test {
+class MessagesTest : public platform::testing::TempDirTest {
  protected:
   void SetUp() override {
-    dir_ = platform::testing::MakeTempDir();
-    ASSERT_FALSE(dir_.empty());
-    log_ = dir_ + "/NIVRO.MLG";
+    TempDirTest::SetUp();
+    log_ = Path("NIVRO.MLG");
     platform::CloseUnit(6);
     platform::OpenParams p;
     p.file = log_;
@@ -61,7 +58,7 @@ class MessagesTest : public testing::Test {
     platform::CloseUnit(6);
     SetFrameServices(FrameServices{});
     SetLogMessageHook(nullptr);
-    platform::testing::RemoveTempDir(dir_);
+    TempDirTest::TearDown();
   }
 
   std::vector<std::string> Log() {
@@ -82,7 +79,6 @@ class MessagesTest : public testing::Test {
     return lines;
   }
 
-  std::string dir_;
   std::string log_;
 };
 
@@ -489,7 +485,7 @@ TEST_F(MessagesTest, ArmedReportsStop) {
 }
 
 TEST_F(MessagesTest, SystemErrorStopsWithCodeOneAfterFlushing) {
-  const std::string other = dir_ + "/RENUM.PRT";
+  const std::string other = Path("RENUM.PRT");
   platform::FlushAllUnits();
   EXPECT_EXIT(
       {

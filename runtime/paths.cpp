@@ -131,7 +131,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 // Copies the files SRCS one after the other into the file DST (created or
-// cut to length 0). False when a file cannot be read or DST written.
+// cut to length 0). False when a file cannot be read or DST written, and,
+// with nothing done, when DST is one of SRCS.
 bool CopyFiles(const std::vector<std::string>& srcs, const std::string& dst) {
   for (const std::string& s : srcs) {
     if (SameFile(s, dst)) return false;  // never cut a source to length 0
@@ -288,9 +289,7 @@ std::int32_t file_copy(StrRef src, StrRef dst) noexcept {
       std::vector<std::string> files = MatchingFiles(dir, pat);
       std::sort(files.begin(), files.end());
       if (into_dir) {
-        for (const std::string& f : files) {
-          if (!SameFile(dir + f, in_dir(f))) CopyFiles({dir + f}, in_dir(f));
-        }
+        for (const std::string& f : files) CopyFiles({dir + f}, in_dir(f));
       } else if (!files.empty()) {
         for (std::string& f : files) f = dir + f;
         CopyFiles(files, target);
@@ -303,7 +302,7 @@ std::int32_t file_copy(StrRef src, StrRef dst) noexcept {
       const std::size_t sep = from.rfind(kSep);
       to = in_dir(sep == std::string::npos ? from : from.substr(sep + 1));
     }
-    if (!SameFile(from, to)) CopyFiles({from}, to);
+    CopyFiles({from}, to);  // refuses to copy a file onto itself
     return platform::OsExists(target) ? 1 : 0;
   });
 }

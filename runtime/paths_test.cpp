@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -69,31 +67,22 @@ TEST(PathParts, Joining) {
   EXPECT_TRUE(path_dir_join(nullptr, nullptr).none());
 }
 
-class FileOpsTest : public ::testing::Test {
+// Each test works in a fresh temporary directory; P(name) is a path in it.
+class FileOpsTest : public platform::testing::TempDirTest {
  protected:
-  void SetUp() override {
-    dir_ = platform::testing::MakeTempDir();
-    ASSERT_FALSE(dir_.empty());
-  }
-  void TearDown() override { platform::testing::RemoveTempDir(dir_); }
-  std::string P(const std::string& name) const { return dir_ + "/" + name; }
-  static void Write(const std::string& path, const std::string& content) {
-    platform::testing::WriteFile(path, content);
-  }
-  static std::string Read(const std::string& path) { return platform::testing::ReadFile(path); }
+  std::string P(const std::string& name) const { return Path(name); }
   std::vector<std::string> Entries(const std::string& sub = "") const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(sub.empty() ? dir_ : P(sub))) {
+    for (const auto& e : fs::directory_iterator(sub.empty() ? dir_ : fs::path(P(sub)))) {
       names.push_back(e.path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;
   }
-  std::string dir_;
 };
 
 TEST_F(FileOpsTest, AccessByModeLetters) {
-  Write(P("a.txt"), "x");
+  WriteFile(P("a.txt"), "x");
   EXPECT_EQ(file_access(P("a.txt"), ""), 1);
   EXPECT_EQ(file_access(P("a.txt"), nullptr), 1);
   EXPECT_EQ(file_access(P("a.txt"), "rw"), 1);
@@ -109,17 +98,17 @@ TEST_F(FileOpsTest, AccessByModeLetters) {
 }
 
 TEST_F(FileOpsTest, CopyOfOneFile) {
-  Write(P("src.txt"), "content\n");
+  WriteFile(P("src.txt"), "content\n");
   EXPECT_EQ(file_copy(P("src.txt"), P("dst.txt")), 1);
-  EXPECT_EQ(Read(P("dst.txt")), "content\n");
-  Write(P("dst.txt"), "a much longer old content\n");
+  EXPECT_EQ(ReadFile(P("dst.txt")), "content\n");
+  WriteFile(P("dst.txt"), "a much longer old content\n");
   EXPECT_EQ(file_copy(P("src.txt"), P("dst.txt")), 1);
-  EXPECT_EQ(Read(P("dst.txt")), "content\n");  // replaced, not overlaid
+  EXPECT_EQ(ReadFile(P("dst.txt")), "content\n");  // replaced, not overlaid
   fs::create_directory(P("sub"));
   EXPECT_EQ(file_copy(P("src.txt"), P("sub")), 1);
-  EXPECT_EQ(Read(P("sub/src.txt")), "content\n");
+  EXPECT_EQ(ReadFile(P("sub/src.txt")), "content\n");
   EXPECT_EQ(file_copy(P("src.txt"), P("src.txt")), 1);  // onto itself: left intact
-  EXPECT_EQ(Read(P("src.txt")), "content\n");
+  EXPECT_EQ(ReadFile(P("src.txt")), "content\n");
   EXPECT_EQ(file_copy(P("missing"), P("x")), 0);
   EXPECT_FALSE(fs::exists(P("x")));
   EXPECT_EQ(file_copy(P("src.txt"), nullptr), 0);
@@ -127,57 +116,57 @@ TEST_F(FileOpsTest, CopyOfOneFile) {
 }
 
 TEST_F(FileOpsTest, CopyWithWildcard) {
-  Write(P("a.dat"), "A");
-  Write(P("b.dat"), "B");
-  Write(P("c.txt"), "C");
+  WriteFile(P("a.dat"), "A");
+  WriteFile(P("b.dat"), "B");
+  WriteFile(P("c.txt"), "C");
   fs::create_directory(P("out"));
   EXPECT_EQ(file_copy(P("*.dat"), P("out")), 1);
   EXPECT_EQ(Entries("out"), (std::vector<std::string>{"a.dat", "b.dat"}));
   EXPECT_EQ(file_copy(P("*.DAT"), P("joined")), 1);  // into one file, one after the other
-  EXPECT_EQ(Read(P("joined")), "AB");
+  EXPECT_EQ(ReadFile(P("joined")), "AB");
   EXPECT_EQ(file_copy(P("*.none"), P("nothing")), 1);
   EXPECT_FALSE(fs::exists(P("nothing")));
   // Names with a shell's special characters are only names.
-  Write(P("x;touch hacked"), "X");
+  WriteFile(P("x;touch hacked"), "X");
   EXPECT_EQ(file_copy(P("x;touch hacked"), P("y $(id)")), 1);
-  EXPECT_EQ(Read(P("y $(id)")), "X");
+  EXPECT_EQ(ReadFile(P("y $(id)")), "X");
   EXPECT_FALSE(fs::exists("hacked"));
 }
 
 TEST_F(FileOpsTest, AppendKeepsDestinationThenSource) {
-  Write(P("dst"), "first\n");
-  Write(P("src"), "second\n");
+  WriteFile(P("dst"), "first\n");
+  WriteFile(P("src"), "second\n");
   EXPECT_EQ(file_append(P("src"), P("dst")), 1);
-  EXPECT_EQ(Read(P("dst")), "first\nsecond\n");
-  EXPECT_EQ(Read(P("src")), "second\n");
+  EXPECT_EQ(ReadFile(P("dst")), "first\nsecond\n");
+  EXPECT_EQ(ReadFile(P("src")), "second\n");
   EXPECT_EQ(file_append(P("src"), P("fresh")), 1);  // a missing destination gets the source
-  EXPECT_EQ(Read(P("fresh")), "second\n");
+  EXPECT_EQ(ReadFile(P("fresh")), "second\n");
   EXPECT_EQ(file_append(P("dst"), P("dst")), 1);
-  EXPECT_EQ(Read(P("dst")), "first\nsecond\nfirst\nsecond\n");
+  EXPECT_EQ(ReadFile(P("dst")), "first\nsecond\nfirst\nsecond\n");
   EXPECT_EQ(file_append(P("missing"), P("dst")), 0);
   EXPECT_EQ(Entries(), (std::vector<std::string>{"dst", "fresh", "src"}));  // no temporary left
 }
 
 TEST_F(FileOpsTest, RenameNeverReplaces) {
-  Write(P("old"), "1");
+  WriteFile(P("old"), "1");
   EXPECT_EQ(file_rename(P("old"), P("new")), 1);
-  EXPECT_EQ(Read(P("new")), "1");
+  EXPECT_EQ(ReadFile(P("new")), "1");
   EXPECT_FALSE(fs::exists(P("old")));
   EXPECT_EQ(file_rename(P("old"), P("other")), 0);
   EXPECT_EQ(file_rename(P("new"), nullptr), 0);
-  Write(P("third"), "3");
+  WriteFile(P("third"), "3");
   EXPECT_EQ(file_rename(P("third"), P("new")), 1);  // NEW exists, so 1, but it is kept
-  EXPECT_EQ(Read(P("new")), "1");
-  EXPECT_EQ(Read(P("third")), "3");
+  EXPECT_EQ(ReadFile(P("new")), "1");
+  EXPECT_EQ(ReadFile(P("third")), "3");
   EXPECT_EQ(file_rename_in_dir(P("third"), "fourth"), 1);
-  EXPECT_EQ(Read(P("fourth")), "3");
+  EXPECT_EQ(ReadFile(P("fourth")), "3");
 }
 
 TEST_F(FileOpsTest, DeleteByWildcardLeavesDirectories) {
-  Write(P("a.tmp"), "");
-  Write(P("B.TMP"), "");
-  Write(P("keep.txt"), "");
-  Write(P("noext"), "");
+  WriteFile(P("a.tmp"), "");
+  WriteFile(P("B.TMP"), "");
+  WriteFile(P("keep.txt"), "");
+  WriteFile(P("noext"), "");
   fs::create_directory(P("d.tmp"));
   file_delete_wild(P("*.tmp"));
   EXPECT_EQ(Entries(), (std::vector<std::string>{"d.tmp", "keep.txt", "noext"}));
@@ -187,11 +176,11 @@ TEST_F(FileOpsTest, DeleteByWildcardLeavesDirectories) {
 }
 
 TEST_F(FileOpsTest, DirectoriesMadeChangedAndListed) {
-  EXPECT_EQ(dir_make(dir_, "made", 0), 1);
+  EXPECT_EQ(dir_make(dir_.c_str(), "made", 0), 1);
   EXPECT_TRUE(fs::is_directory(P("made")));
-  EXPECT_EQ(dir_make(dir_, "made", 0), 0);
-  Write(P("made/one.fem"), "");
-  Write(P("made/two.prt"), "");
+  EXPECT_EQ(dir_make(dir_.c_str(), "made", 0), 0);
+  WriteFile(P("made/one.fem"), "");
+  WriteFile(P("made/two.prt"), "");
   fs::create_directory(P("made/sub.fem"));
 
   String cwd = dir_current();
@@ -219,13 +208,13 @@ TEST_F(FileOpsTest, DirectoriesMadeChangedAndListed) {
 
 TEST_F(FileOpsTest, RemoveTreeStaysInsideTheTree) {
   fs::create_directories(P("work/tree/a/b"));
-  Write(P("work/tree/f1"), "");
-  Write(P("work/tree/a/f2"), "");
-  Write(P("work/tree/a/b/f3"), "");
+  WriteFile(P("work/tree/f1"), "");
+  WriteFile(P("work/tree/a/f2"), "");
+  WriteFile(P("work/tree/a/b/f3"), "");
   fs::create_directory(P("outside"));
-  Write(P("outside/precious"), "keep");
+  WriteFile(P("outside/precious"), "keep");
   fs::create_directory_symlink(P("outside"), P("work/tree/a/link"));
-  Write(P("work/plain"), "");
+  WriteFile(P("work/plain"), "");
   fs::create_directory_symlink(P("outside"), P("work/linkdir"));
 
   String cwd = dir_current();
@@ -238,7 +227,7 @@ TEST_F(FileOpsTest, RemoveTreeStaysInsideTheTree) {
   dir_remove_tree(nullptr);
   ASSERT_EQ(dir_change(cwd), 1);
   EXPECT_EQ(Entries("work"), (std::vector<std::string>{"linkdir", "plain"}));
-  EXPECT_EQ(Read(P("outside/precious")), "keep");
+  EXPECT_EQ(ReadFile(P("outside/precious")), "keep");
 }
 
 }  // namespace

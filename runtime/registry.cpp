@@ -31,10 +31,7 @@ struct Registry {
 Registry reg;
 
 // TEXT without trailing blanks as a string; none when memory ran out.
-String NameCopy(std::string_view text) {
-  std::size_t n = text.find_last_not_of(' ');
-  return String::copy_of(n == std::string_view::npos ? std::string_view("") : text.substr(0, n + 1));
-}
+String NameCopy(std::string_view text) { return String::copy_of(WithoutTrailingBlanks(text)); }
 
 RegEntry* RegFind(const char* name) {
   if (name == nullptr) return nullptr;

@@ -205,11 +205,22 @@ TEST_F(CommandTest, SyscmdRunsTheUsersLineAndWaits) {
   EXPECT_EQ(Read(out), "a  b");  // done when SYSCMD returned
 }
 
+// A shell loop that waits, at most about 10 seconds, until TEST holds.
+std::string WaitUntil(const std::string& test) {
+  return "i=0; while [ $i -lt 1000 ] && ! [ " + test + " ]; do sleep 0.01; i=$((i+1)); done";
+}
+
 TEST_F(CommandTest, RunCommandWithoutWaiting) {
+  // The first command writes only after the gate is made, which happens after
+  // RunCommand has returned: had it waited, the output would already be there.
+  const std::string gate = (dir_ / "gate").string();
   fs::path out = dir_ / "late";
-  RunCommand(("sleep 0.3; echo done > '" + out.string() + "'").c_str(), 0, 1);
+  RunCommand((WaitUntil("-e '" + gate + "'") + "; echo done > '" + out.string() + "'").c_str(), 0,
+             1);
   EXPECT_FALSE(fs::exists(out));
-  RunCommand("sleep 0.5; true", 0, 0);  // waits past the first one's end
+  std::ofstream(gate).put('g');
+  // Waiting: this returns only once the first command has written its line.
+  RunCommand(WaitUntil("-s '" + out.string() + "'").c_str(), 0, 0);
   EXPECT_EQ(Read(out), "done");
   RunCommand(nullptr, 0, 0);  // nothing to run
 }

@@ -3,7 +3,6 @@
 // walkback and windup texts printed by the internal-error stop.
 #include "runtime/startup.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -45,12 +44,12 @@ constexpr std::size_t kInstallationLength = 80;
 void WritePrintLine(std::string_view line) { platform::WriteRecord(g_units.print, line); }
 
 // The failure road of OPNLOG and OPNINP: two error boxes (the second, with the
-// I/O status text, not in a batch run), then the stop. Nothing goes to the
-// print file, which may be the file that failed.
+// I/O status text, not in a batch run), then the stop; each box text is cut to
+// TEXT_LENGTH. Nothing goes to the print file, which may be the file that failed.
 [[noreturn]] void OpenFailed(std::string_view name, std::size_t text_length,
-                             std::size_t name_length, std::int32_t iostat) {
+                             std::int32_t iostat) {
   std::string text(text_length, ' ');
-  CopyText(text, "Error opening " + std::string(name.substr(0, std::min(name.size(), name_length))));
+  CopyText(text, "Error opening " + std::string(name));
   FrameMsgBox(kErrorBox, text, LENNUL(text));
   IOSTXT(iostat, text);
   if (!BATCHQ()) FrameMsgBox(kErrorBox, text, LENNUL(text));
@@ -133,14 +132,14 @@ void OPNLOG(std::string_view ident, std::int32_t iunit) {
     if (iostat != 0) {
       char name[90];
       FILNAM(" ", ident, ".MLG", name);
-      OpenFailed(TrimmedText(std::string_view(name, sizeof name)), 90, 76, iostat);
+      OpenFailed(TrimmedText(std::string_view(name, sizeof name)), 90, iostat);
     }
     return;
   }
   if (out == "NOOPEN") return;
   if (platform::UnitOfOpenFile(out) >= 0) return;  // open already
   OPNPRT(iunit, " ", out, " ", "NEW", iostat);
-  if (iostat != 0) OpenFailed(out, 90, 76, iostat);
+  if (iostat != 0) OpenFailed(out, 90, iostat);
 }
 
 void OPNINP(std::string_view /*ident*/, std::int32_t iunit) {
@@ -150,7 +149,7 @@ void OPNINP(std::string_view /*ident*/, std::int32_t iunit) {
   if (in.empty()) return;
   std::int32_t iostat = 0;
   OPNFIL(iunit, " ", in, " ", "READ", "FORMATTED", iostat);
-  if (iostat != 0) OpenFailed(in, 256, 242, iostat);
+  if (iostat != 0) OpenFailed(in, 256, iostat);
 }
 
 // ---- Standard units and ident -------------------------------------------------

@@ -21,27 +21,17 @@
 namespace runtime {
 namespace {
 
-using platform::testing::ReadLines;
-
-class StartupTest : public testing::Test {
+class StartupTest : public platform::testing::TempDirTest {
  protected:
-  void SetUp() override {
-    dir_ = platform::testing::MakeTempDir();
-    ASSERT_FALSE(dir_.empty());
-  }
-  void TearDown() override { platform::testing::RemoveTempDir(dir_); }
-
   // Opens UNIT on a new file in the test directory.
   std::string OpenOn(int unit, const std::string& name) {
     platform::CloseUnit(unit);
     platform::OpenParams p;
-    p.file = dir_ + "/" + name;
+    p.file = Path(name);
     p.status = platform::OpenStatus::kNew;
     EXPECT_EQ(platform::OpenUnit(unit, p), 0);
     return p.file;
   }
-
-  std::string dir_;
 };
 
 TEST(StandardUnits, StoreAndReturn) {
@@ -78,7 +68,7 @@ TEST_F(StartupTest, WindupAndWalkbackTexts) {
 }
 
 TEST_F(StartupTest, StopFlushesEveryUnitAndExitsWithTheCode) {
-  const std::string file = dir_ + "/OUT.FEM";
+  const std::string file = Path("OUT.FEM");
   EXPECT_EXIT(
       {
         platform::OpenParams p;
@@ -145,7 +135,7 @@ TEST_F(PrgbegTest, PrintFileStartsWithTheShortBannerAndKeepsTheOldOneAsBackup) {
   PRGEND("NIVRO");
   EXPECT_EQ(platform::UnitFileName(6), "");  // back on standard output
 
-  const std::vector<std::string> first = ReadLines(dir_ + "/NIVRO.MLG");
+  const std::vector<std::string> first = ReadLines(Path("NIVRO.MLG"));
   ASSERT_GT(first.size(), 30u);
   EXPECT_EQ(first[0], " ");
   EXPECT_EQ(first[17].substr(34, 10), "N I V R O ");
@@ -166,8 +156,8 @@ TEST_F(PrgbegTest, PrintFileStartsWithTheShortBannerAndKeepsTheOldOneAsBackup) {
   ASSERT_EQ(Begin(), 1);
   platform::WriteRecord(6, " SECOND RUN");
   PRGEND("NIVRO");
-  EXPECT_EQ(ReadLines(dir_ + "/NIVRO.MLG.bak"), first);
-  EXPECT_EQ(ReadLines(dir_ + "/NIVRO.MLG").back(), " SECOND RUN");
+  EXPECT_EQ(ReadLines(Path("NIVRO.MLG.bak")), first);
+  EXPECT_EQ(ReadLines(Path("NIVRO.MLG")).back(), " SECOND RUN");
 }
 
 TEST_F(PrgbegTest, NoInstallationKeyStoresNothing) {
@@ -195,7 +185,7 @@ TEST_F(PrgbegTest, OutnameNoopenOpensNothing) {
   ASSERT_EQ(Begin(), 1);
   platform::SetStandardOutputForTest(nullptr);
   EXPECT_EQ(platform::UnitFileName(6), "");
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/NIVRO.MLG"));
+  EXPECT_FALSE(std::filesystem::exists(Path("NIVRO.MLG")));
   EXPECT_GT(sink.size(), 30u);  // the banner went where unit 6 goes unopened
 }
 
@@ -205,8 +195,8 @@ TEST_F(PrgbegTest, OutnameNamesThePrintFile) {
   ASSERT_EQ(Begin(), 1);
   EXPECT_EQ(platform::UnitFileName(6), "run.log");
   PRGEND("NIVRO");
-  EXPECT_GT(ReadLines(dir_ + "/run.log").size(), 30u);
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/NIVRO.MLG"));
+  EXPECT_GT(ReadLines(Path("run.log")).size(), 30u);
+  EXPECT_FALSE(std::filesystem::exists(Path("NIVRO.MLG")));
 }
 
 TEST_F(PrgbegTest, OutnameOpenAlreadyOpensNothing) {
@@ -223,10 +213,7 @@ TEST_F(PrgbegTest, OutnameOpenAlreadyOpensNothing) {
 
 TEST_F(PrgbegTest, InputFileOpenedWhenNamedAndClosedAtWindup) {
   testhelp::ConfigScope scope({});
-  {
-    std::ofstream in(dir_ + "/answers.txt");
-    in << "FIRST ANSWER\n";
-  }
+  WriteFile(Path("answers.txt"), "FIRST ANSWER\n");
   Put("INPNAME", "answers.txt");
   Put("INPFILE", "answers.txt");
   ASSERT_EQ(Begin(), 1);
@@ -247,8 +234,8 @@ void RecordBox(std::int32_t kind, std::string_view text) {
 
 TEST_F(PrgbegTest, PrintFileThatCannotBeOpenedStops) {
   testhelp::ConfigScope scope({});
-  std::filesystem::create_directory(dir_ + "/NIVRO.MLG");  // a directory is never moved away
-  g_box_file = dir_ + "/boxes.txt";
+  std::filesystem::create_directory(Path("NIVRO.MLG"));  // a directory is never moved away
+  g_box_file = Path("boxes.txt");
   EXPECT_EXIT(
       {
         SetFrameServices({nullptr, nullptr, &RecordBox});
@@ -267,7 +254,7 @@ TEST_F(PrgbegTest, PrintFileThatCannotBeOpenedStops) {
 
 TEST_F(PrgbegTest, InBatchOnlyTheFirstBoxIsShown) {
   testhelp::ConfigScope scope({});
-  g_box_file = dir_ + "/boxes.txt";
+  g_box_file = Path("boxes.txt");
   Put("INPNAME", "missing.txt");
   EXPECT_EXIT(
       {

@@ -14,9 +14,6 @@ namespace {
 constexpr std::size_t kMaxLen =
     static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - 1;
 
-char upper_byte(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char lower_byte(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Length of s, 0 for none.
 std::size_t length(const char* s) { return s ? std::strlen(s) : 0; }
 
@@ -113,17 +110,17 @@ String str_trim_dup(StrRef s) noexcept {
 std::int32_t str_set_case(String& s, char mode) noexcept {
   if (s.none()) return 0;
   char (*f)(char) = nullptr;
-  if (mode == 'L' || mode == 'l') f = lower_byte;
-  if (mode == 'U' || mode == 'u') f = upper_byte;
+  if (mode == 'L' || mode == 'l') f = ascii_lower;
+  if (mode == 'U' || mode == 'u') f = ascii_upper;
   if (!f) return 0;
   char* p = s.data();
   for (; *p; ++p) *p = f(*p);
   return static_cast<std::int32_t>(p - s.data());
 }
 
-String str_upper_dup(StrRef s) noexcept { return mapped_dup(s.get(), upper_byte); }
+String str_upper_dup(StrRef s) noexcept { return mapped_dup(s.get(), ascii_upper); }
 
-String str_lower_dup(StrRef s) noexcept { return mapped_dup(s.get(), lower_byte); }
+String str_lower_dup(StrRef s) noexcept { return mapped_dup(s.get(), ascii_lower); }
 
 String str_quote(StrRef s, char q) noexcept {
   if (s.none() || q == '\0') return String();

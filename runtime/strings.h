@@ -63,6 +63,15 @@ class StrRef {
 // White space of these routines: blank, tab, LF, VT, FF, CR.
 bool str_is_white(char c) noexcept;
 
+// c raised to a capital (lowered to a small letter) when it is a..z (A..Z);
+// every other byte as it is. The case rule of every routine here.
+inline char ascii_upper(char c) noexcept {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+inline char ascii_lower(char c) noexcept {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // Length of s; 0 for none.
 std::int32_t str_len(StrRef s) noexcept;
 

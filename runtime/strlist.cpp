@@ -185,26 +185,11 @@ StringArray slist_to_array(const slist_node* node, std::int32_t* n) noexcept {
 
 std::int32_t slist_find_key(const slist_node* list, StrRef text) noexcept {
   if (!list || text.none()) return -2;
-  // The list_find rule, walking the nodes instead of an array.
-  std::int32_t answer = -2;
-  std::int32_t matches = 0;
-  bool exact = false;
+  KeyTally tally(text);
   std::int32_t i = 0;
-  for (; list; list = list->next, ++i) {
-    if (list->text.none()) continue;
-    std::int32_t r = KeyMatch(list->text, text);
-    if (r == 0) continue;
-    ++matches;
-    if (r == -1) {
-      if (exact) return -1;
-      answer = i;
-      exact = true;
-    } else if (!exact) {
-      answer = i;
-    }
-  }
-  if (exact || matches == 1) return answer;
-  return matches >= 2 ? -1 : -2;
+  for (; list; list = list->next, ++i)
+    if (!tally.offer(i, list->text)) break;
+  return tally.result();
 }
 
 std::int32_t slist_wild_flags(StrRef pattern, const slist_node* list,

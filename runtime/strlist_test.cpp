@@ -210,6 +210,9 @@ TEST(SListTest, FindKey) {
   slist_insert_after(tail, "PRINT");
   EXPECT_EQ(slist_find_key(gap, "PRINT"), 2);
   EXPECT_EQ(slist_find_key(gap, "PRINTE"), 1);
+  EXPECT_EQ(slist_find_key(gap, "PRI"), -1);  // two abbreviations
+  slist_insert_after(slist_last(gap), "print");
+  EXPECT_EQ(slist_find_key(gap, "PRINT"), -1);  // two exact matches
   slist_free(gap);
   slist_free(list);
 }

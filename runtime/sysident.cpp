@@ -60,18 +60,17 @@ std::string FirstConfigValue(std::string_view key, std::size_t len, std::int32_t
 }  // namespace
 
 std::int32_t MachineIdentifier(std::span<const platform::HardwareAddress> addresses) {
-  std::int64_t current = 0;
-  std::optional<std::int64_t> first;
+  // Every value has its top bit cleared, so none is negative.
+  std::int32_t current = 0;
+  std::optional<std::int32_t> first;
   for (const platform::HardwareAddress& a : addresses) {
     const std::uint32_t v = ((static_cast<std::uint32_t>(a[3]) * 256u + a[2]) * 256u + a[5]) *
                                 256u +
                             a[4];
-    current = static_cast<std::int64_t>(v & 0x7fffffffu);
+    current = static_cast<std::int32_t>(v & 0x7fffffffu);
     if (!first) first = current;
   }
-  std::int64_t id = current > 0 ? current : (first ? -*first : 0);
-  if (id < 0) id = -id;
-  return static_cast<std::int32_t>(id);
+  return current > 0 ? current : first.value_or(0);
 }
 
 void COMPNM(TextRef name) { name.assign(ComputerName()); }

@@ -71,8 +71,8 @@ void ACCNT(TextRef account);
 // The identifier of a list of adapter addresses, as they answer in turn: each
 // gives ((b4*256 + b3)*256 + b6)*256 + b5 of its bytes b1..b6, top bit cleared,
 // which becomes the current result; a positive last result wins, else the
-// first value (its absolute value). 0 when the list is empty or every value is
-// 0 (the caller then falls back to the date).
+// first value. 0 when the list is empty or every value is 0 (the caller then
+// falls back to the date).
 std::int32_t MachineIdentifier(std::span<const platform::HardwareAddress> addresses);
 
 // Test seam: forgets every kept value, so the next calls gather them afresh.

@@ -2,11 +2,8 @@
 // temporary home directory and ini file, and fixes the system's answers.
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -33,15 +30,11 @@ class ConfigScope {
     std::filesystem::create_directories(root_ / "ini");
     platform::SetIniSearchDirsForTest({(root_ / "ini").string()});
     platform::SetSuiteDefaultHomeForTest((root_ / "builtin").string() + "/");
-    {
-      std::ofstream ini(root_ / "ini" / "morventa.ini");
-      ini << "[General]\nMORVENTA_HOME=" << (root_ / "home").string() << "/\n";
-    }
-    {
-      std::ofstream cfg(root_ / "home" / "etc" / "lconfig.cfg");
-      cfg << ". test configuration\n";
-      for (const std::string& l : lines) cfg << "  " << l << "\n";
-    }
+    platform::testing::WriteFile(root_ / "ini" / "morventa.ini",
+                                 "[General]\nMORVENTA_HOME=" + Home() + "\n");
+    std::string cfg = ". test configuration\n";
+    for (const std::string& l : lines) cfg += "  " + l + "\n";
+    platform::testing::WriteFile(root_ / "home" / "etc" / "lconfig.cfg", cfg);
     std::int32_t istat = 0;
     RDCONF(99, "NIVRO", istat);
     platform::SetSystemInfoForTest(&info);

@@ -83,6 +83,11 @@ std::string_view TrimmedText(std::string_view s) {
   return s.substr(0, static_cast<std::size_t>(LENNUL(s)));
 }
 
+std::string_view WithoutTrailingBlanks(std::string_view s) {
+  const std::size_t n = s.find_last_not_of(' ');
+  return n == std::string_view::npos ? std::string_view() : s.substr(0, n + 1);
+}
+
 int CompareText(std::string_view a, std::string_view b) {
   const std::size_t n = std::max(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
@@ -403,11 +408,10 @@ void ABBTXT(TextRef text, std::int32_t maxlen) {
 // ---- TXTREA / TXTIVL -------------------------------------------------------
 
 double TXTREA(std::string_view text, std::int32_t& ierr) {
-  std::size_t l = text.size();
-  while (l > 0 && text[l - 1] == ' ') --l;
+  const std::string_view body = WithoutTrailingBlanks(text);
+  const std::size_t l = body.size();
   ierr = 0;
   if (l == 0) return 0.0;
-  const std::string_view body = text.substr(0, l);
   if (std::none_of(body.begin(), body.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     ierr = -3;
     return 0.0;

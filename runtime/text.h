@@ -77,6 +77,9 @@ std::string PaddedString(std::string_view s, std::size_t len);
 // `s` without its trailing blanks and NULs (s.substr(0, LENNUL(s))).
 std::string_view TrimmedText(std::string_view s);
 
+// `s` without its trailing blanks only (a NUL is kept as any other byte).
+std::string_view WithoutTrailingBlanks(std::string_view s);
+
 // Compares two texts as Fortran does: the shorter is taken as blank-padded.
 // Returns <0, 0 or >0 by byte values (unsigned).
 int CompareText(std::string_view a, std::string_view b);

@@ -24,6 +24,8 @@ TEST(TextHelpers, CopyPadCompare) {
   EXPECT_EQ(PaddedString("AB", 4), "AB  ");
   EXPECT_EQ(PaddedString("ABCDE", 3), "ABC");
   EXPECT_EQ(TrimmedText("AB \0 "s), "AB");
+  EXPECT_EQ(WithoutTrailingBlanks("AB \0 "s), "AB \0"s);  // only blanks go
+  EXPECT_EQ(WithoutTrailingBlanks("   "), "");
   EXPECT_TRUE(TextEqual("OFF", "OFF   "));
   EXPECT_FALSE(TextEqual("OFF", "OFFX"));
   EXPECT_FALSE(TextEqual("off", "OFF"));
@@ -246,6 +248,7 @@ TEST(TextUtilities, OddInputsStayInsideTheirTexts) {
     EXPECT_EQ(nchar, 0);
   }
   NUMTXT(1.0f, "R", "P", 0, TextRef(), 24, nchar);  // an empty text
+  EXPECT_EQ(nchar, 0);
   INTTXT(123456789, "Z", text, 6, nchar);          // wider than the field
   EXPECT_EQ(std::string(text, 6), "******");
   INTTXT(-12345, "R", text, 5, nchar);
@@ -259,7 +262,8 @@ TEST(TextUtilities, OddInputsStayInsideTheirTexts) {
   ABBTXT(t, -5);  // no word is cut below 4 characters
   EXPECT_EQ(t, "ABCD IJKL        ");
   std::int32_t ierr = 0;
-  EXPECT_EQ(TXTIVL("1E400", ierr) != 0 || ierr != 0, true);
+  EXPECT_EQ(TXTIVL("1E400", ierr), 0);  // beyond a double: the read fails
+  EXPECT_GT(ierr, 0);
 }
 
 }  // namespace

@@ -5,15 +5,6 @@
 #include <cstring>
 
 namespace runtime {
-namespace {
-
-// TEXT without its trailing blanks.
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  std::size_t n = text.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string_view() : text.substr(0, n + 1);
-}
-
-}  // namespace
 
 String text_to_str(std::string_view text) noexcept {
   if (text.empty()) return String::copy_of("");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/test_dir.h"
+#include "tests/e2e.h"
 
 namespace {
 
@@ -39,28 +40,6 @@ class RowTableRunTest : public platform::testing::TempDirTest {
   }
 };
 
-// LINES appear in LOG in this order, with other lines between them.
-void ExpectInOrder(const std::vector<std::string>& log, const std::vector<std::string>& lines) {
-  std::size_t at = 0;
-  for (const std::string& line : lines) {
-    while (at < log.size() && log[at] != line) ++at;
-    ASSERT_LT(at, log.size()) << "missing in order: [" << line << "]";
-    ++at;
-  }
-}
-
-// Equal line by line, except the columns where the expected line holds '@'.
-void ExpectMaskedEqual(const std::vector<std::string>& got, const std::vector<std::string>& want) {
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    std::string masked = got[i];
-    for (std::size_t c = 0; c < want[i].size() && c < masked.size(); ++c) {
-      if (want[i][c] == '@') masked[c] = '@';
-    }
-    EXPECT_EQ(masked, want[i]) << "line " << i + 1;
-  }
-}
-
 // With the level-structure driver failing, the row-table method renumbers for bandwidth
 // whatever the answer, and the run writes the files the bandwidth run writes (the
 // reference numberings of both methods agree on these connected models).
@@ -87,10 +66,10 @@ TEST_F(RowTableRunTest, ForcedLevelStructureFailureGoesOnWithTheRowTable) {
     ASSERT_EQ(Run(c.command, "101"), 0);
     const fs::path expected = c.model / "expected" / "BANDWIDTH";
     EXPECT_EQ(ReadFile(dir_ / c.prt), ReadFile(expected / "MODEL.PRT"));
-    ExpectMaskedEqual(ReadLines(dir_ / c.out), ReadLines(expected / "MODELOUT.FEM"));
+    e2e::ExpectSameFem(ReadLines(dir_ / c.out), ReadLines(expected / "MODELOUT.FEM"));
     const std::vector<std::string> log = ReadLines(dir_ / "NIVRO.MLG");
-    ExpectInOrder(log, {" ISTAT,ISPACE 101 -1"});
-    ExpectInOrder(log, ReadLines(expected / "messages.txt"));
+    EXPECT_TRUE(e2e::LinesInOrder(log, {" ISTAT,ISPACE 101 -1"}));
+    EXPECT_TRUE(e2e::LinesInOrder(log, ReadLines(expected / "messages.txt")));
     EXPECT_EQ(ReadFile(c.model / "MODEL.FEM"), ReadFile(dir_ / "MODEL.FEM"));
   }
 }
@@ -122,13 +101,14 @@ TEST_F(RowTableRunTest, DeepChainEndsCleanlyWithoutOutput) {
   ASSERT_EQ(Run("RUN", ""), 0);
 
   const std::vector<std::string> log = ReadLines(dir_ / "NIVRO.MLG");
-  ExpectInOrder(log, {"       TOTAL NUMBER OF NODES    :         140000",
-                      "       BANDWIDTH BEFORE         :              1",
-                      "       PROFILE   BEFORE         :         139999"});
+  EXPECT_TRUE(e2e::LinesInOrder(log, {"       TOTAL NUMBER OF NODES    :         140000",
+                                      "       BANDWIDTH BEFORE         :              1",
+                                      "       PROFILE   BEFORE         :         139999"}));
   bool istat = false;
   for (const std::string& l : log) istat = istat || l.rfind(" ISTAT,ISPACE ", 0) == 0;
   EXPECT_TRUE(istat);
-  ExpectInOrder(log, {" ERROR IN FNDIAM, IDPTH =  140000 MAXLOC MUST INCREASE"});
+  EXPECT_TRUE(
+      e2e::LinesInOrder(log, {" ERROR IN FNDIAM, IDPTH =  140000 MAXLOC MUST INCREASE"}));
   for (const std::string& l : log) EXPECT_EQ(l.find("AFTER"), std::string::npos) << l;
 
   EXPECT_EQ(ReadFile(dir_ / "MODEL.FEM"), input);

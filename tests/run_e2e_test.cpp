@@ -12,11 +12,13 @@
 
 #include "platform/test_dir.h"
 #include "runtime/cards.h"
+#include "tests/e2e.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using e2e::ExpectSameFem;
 using platform::testing::ReadLines;
 
 void WriteLines(const fs::path& p, const std::vector<std::string>& lines) {
@@ -69,43 +71,14 @@ class NivroRun : public platform::testing::TempDirTest {
   }
   // True when the lines of EXPECTED appear in the log NIVRO.MLG in their order.
   ::testing::AssertionResult LogHas(const std::vector<std::string>& expected) const {
-    const std::vector<std::string> log = Lines("NIVRO.MLG");
-    std::size_t at = 0;
-    for (const std::string& want : expected) {
-      while (at < log.size() && log[at] != want) ++at;
-      if (at == log.size()) return ::testing::AssertionFailure() << "missing in log: [" << want << "]";
-      ++at;
-    }
-    return ::testing::AssertionSuccess();
+    return e2e::LinesInOrder(Lines("NIVRO.MLG"), expected);
   }
   // True when the texts of EXPECTED appear in the log in their order, each
   // within a record (a prompt and a message may share one).
   ::testing::AssertionResult LogMentions(const std::vector<std::string>& expected) const {
-    const std::vector<std::string> log = Lines("NIVRO.MLG");
-    std::size_t at = 0;
-    for (const std::string& want : expected) {
-      while (at < log.size() && log[at].find(want) == std::string::npos) ++at;
-      if (at == log.size()) return ::testing::AssertionFailure() << "missing in log: [" << want << "]";
-      ++at;
-    }
-    return ::testing::AssertionSuccess();
+    return e2e::TextsInOrder(Lines("NIVRO.MLG"), expected);
   }
 };
-
-// Compares an interface file with the expected one, ignoring every column
-// where the expected line holds '@'.
-void ExpectSameFem(const std::vector<std::string>& got, const std::vector<std::string>& want) {
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    std::string g = got[i];
-    if (want[i].find('@') != std::string::npos && g.size() == want[i].size()) {
-      for (std::size_t k = 0; k < g.size(); ++k) {
-        if (want[i][k] == '@') g[k] = '@';
-      }
-    }
-    ASSERT_EQ(g, want[i]) << "line " << i + 1;
-  }
-}
 
 struct ModelRun {
   std::string jnl;     // RUN or RUNP
