@@ -12,6 +12,7 @@
 #include "commandline/pickservices.h"
 #include "commandline/state.h"
 #include "runtime/messages.h"
+#include "runtime/strings.h"
 #include "runtime/text.h"
 
 namespace cli {
@@ -20,7 +21,6 @@ namespace {
 
 enum class Match { kNone, kAbbreviation, kOverLong, kExact };
 
-char Upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
 // Compares answer A with alternative B (both trimmed), case-insensitively; a
 // hyphen in A that differs from B skips in B past its next hyphen.
@@ -31,7 +31,7 @@ Match MatchOne(std::string_view answer, std::string_view alt) {
   std::size_t j = 0;
   bool skipped = false;
   while (i < a.size() && j < b.size()) {
-    if (Upper(a[i]) == Upper(b[j])) {
+    if (runtime::ascii_upper(a[i]) == runtime::ascii_upper(b[j])) {
       ++i;
       ++j;
       continue;

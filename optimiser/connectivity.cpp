@@ -415,9 +415,7 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
   // TMP(1..NEXCL2) holds the neighbours already (EXCNOD's EXCL2); the fixed nodes
   // follow them. BWPROF's numbering goes to EXCL, which becomes the identity.
   for (std::int32_t k = 1; k <= nexcl1; ++k) tmp(nexcl2 + k) = excl(k);
-  if (BWPROF(nact, runtime::OneBased<const std::int32_t>(degree.data(), degree.size()),
-             runtime::OneBased<const std::int32_t>(rstart.data(), rstart.size()), connec, ooc,
-             bw0, pr0, excl) != 0) {
+  if (BWPROF(nact, degree, rstart, connec, ooc, bw0, pr0, excl) != 0) {
     istat = -1;
   }
   for (std::int32_t i = 1; i <= nnodes; ++i) excl(i) = i;

@@ -14,7 +14,6 @@
 
 namespace nivro {
 
-using rowtable::ro;
 using rowtable::writeListText;
 
 namespace {
@@ -114,7 +113,7 @@ std::int32_t ROWREN(std::int32_t nnodes, std::int32_t n, std::int32_t& choice, s
   bw1 = -1;
   pr1 = -1;
   std::int32_t maxdeg = 0;
-  if (CONTND(nnodes, maxdeg, n, lwork, divisor, permut, ro(degree), ro(rstart), connec) != 0) {
+  if (CONTND(nnodes, maxdeg, n, lwork, divisor, permut, degree, rstart, connec) != 0) {
     return kRowrenNotRenumbered;
   }
   for (std::int32_t i = 1; i <= nnodes; ++i) wp1(i) = i;
@@ -122,7 +121,7 @@ std::int32_t ROWREN(std::int32_t nnodes, std::int32_t n, std::int32_t& choice, s
 
   std::int64_t ibw2 = 0, ipf2 = 0;
   const std::int32_t status =
-      REDUCE(ro(connec), n, ro(wp1), w1, elnod, tmp, degree, rstart, permut, bw0, pr0, ibw2,
+      REDUCE(connec, n, wp1, w1, elnod, tmp, degree, rstart, permut, bw0, pr0, ibw2,
              ipf2, choice, nnodes, maxdeg);
   if (status != kReduceDone) return kRowrenNotRenumbered;
   bw1 = ibw2;

@@ -81,7 +81,7 @@ bool FNDIAM(ReduceState& s, std::int32_t& snd1, std::int32_t& snd2,
             OneBased<std::int32_t> lvls1, OneBased<std::int32_t> lvls2,
             OneBased<std::int32_t> iwk, std::int32_t& idflt) {
   const std::int32_t n = s.n;
-  const OneBased<const std::int32_t> clvl = ro(lvl);
+  const OneBased<const std::int32_t> clvl = lvl;
   std::int32_t mtw1 = 0;    // widest level of the forward structure
   std::int32_t mtw2 = n;    // narrowest reverse structure so far
   std::int32_t ndxn = 0;    // candidate being tried, 1..ndxl
@@ -126,7 +126,7 @@ bool FNDIAM(ReduceState& s, std::int32_t& snd1, std::int32_t& snd2,
     // No candidate was narrower than N (a graph of one node): the structure is its own
     // reverse.
     snd2 = snd1;
-    copyLevels(n, ro(lvls1), lvls2);
+    copyLevels(n, lvls1, lvls2);
     mtw2 = mtw1;
   }
   idflt = mtw2 <= mtw1 ? 2 : 1;

@@ -12,11 +12,6 @@ namespace nivro::rowtable {
 
 using runtime::OneBased;
 
-// Read-only view of the same words.
-inline OneBased<const std::int32_t> ro(OneBased<std::int32_t> v) {
-  return OneBased<const std::int32_t>(v.data(), v.size());
-}
-
 // The row table NDSTK(NR, IDEG), stored column by column.
 struct RowTable {
   OneBased<const std::int32_t> words;  // NR * IDEG words

@@ -80,8 +80,8 @@ std::int32_t RDKING(const ReduceState& s, std::int32_t& num, OneBased<const std:
   const std::int32_t n = s.n;
   const std::int32_t idpth = s.idpth;
   levelLists(s, lvls2, lvlst, lstpt);
-  const OneBased<const std::int32_t> clvlst = ro(lvlst);
-  const OneBased<const std::int32_t> clstpt = ro(lstpt);
+  const OneBased<const std::int32_t> clvlst = lvlst;
+  const OneBased<const std::int32_t> clstpt = lstpt;
 
   std::vector<std::int32_t> mark(static_cast<std::size_t>(n) + 1, 0);
   std::int32_t stamp = 0;
@@ -143,7 +143,7 @@ void RDCOMP(const ReduceState& s, OneBased<const std::int32_t> ndeg,
 
 void RDPROF(const ReduceState& s, OneBased<const std::int32_t> ndeg,
             OneBased<std::int32_t> renum, std::int64_t& ibw2, std::int64_t& ipf2) {
-  const OneBased<const std::int32_t> cren = ro(renum);
+  const OneBased<const std::int32_t> cren = renum;
   std::int64_t bw = 0, pf = 0, bwr = 0, pfr = 0;
   RDCOMP(s, ndeg, cren, false, bw, pf);
   RDCOMP(s, ndeg, cren, true, bwr, pfr);

@@ -161,7 +161,7 @@ std::int32_t REDUCE(runtime::OneBased<const std::int32_t> ndstk, std::int32_t nr
   ReduceState s;
   s.table = RowTable{ndstk, nr, maxdeg};
   s.n = n;
-  const OneBased<const std::int32_t> cdeg = ro(ndeg);
+  const OneBased<const std::int32_t> cdeg = ndeg;
   const bool profile = itype == 1;
 
   ibw2 = 0;
@@ -201,7 +201,7 @@ std::int32_t REDUCE(runtime::OneBased<const std::int32_t> ndstk, std::int32_t nr
       nflg = -1;
       stnode = rvnode;
     }
-    RDLEVL(s, lvl, ro(lvls1), lvls2);
+    RDLEVL(s, lvl, lvls1, lvls2);
 
     // Reduced-graph components: the free nodes, each component listed breadth first.
     s.xc = 0;
@@ -219,9 +219,9 @@ std::int32_t REDUCE(runtime::OneBased<const std::int32_t> ndstk, std::int32_t nr
       s.size[static_cast<std::size_t>(s.xc)] = t.lvlbot + t.lvlwth - lroot;
       lroot = t.lvlbot + t.lvlwth;
     }
-    if (RDSORT(s) != 0) RDPICK(s, ro(lvls1), lvls2, ro(ccstor), idflt, isdir);
+    if (RDSORT(s) != 0) RDPICK(s, lvls1, lvls2, ccstor, idflt, isdir);
 
-    const OneBased<const std::int32_t> clvls2 = ro(lvls2);
+    const OneBased<const std::int32_t> clvls2 = lvls2;
     if (profile) {
       std::int32_t num = sbnum;
       const std::int32_t status = RDKING(s, num, clvls2, cdeg, renum, lvls1, lvl);
@@ -247,7 +247,7 @@ std::int32_t REDUCE(runtime::OneBased<const std::int32_t> ndstk, std::int32_t nr
     }
   }
 
-  if (!isPermutation(n, ro(renum), lvl)) {
+  if (!isPermutation(n, renum, lvl)) {
     reportInconsistent();
     return kReduceInconsistent;
   }

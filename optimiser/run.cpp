@@ -69,10 +69,6 @@ OneBased<std::int32_t> W(std::int64_t start, std::int64_t len) {
 // The words from W(START) to the end of the array.
 OneBased<std::int32_t> WRest(std::int64_t start) { return W(start, kWorkWords - start + 1); }
 
-OneBased<const std::int32_t> Const(OneBased<std::int32_t> v) {
-  return OneBased<const std::int32_t>(v.data(), v.size());
-}
-
 // State of the one run.
 struct RunState {
   std::string_view form = "FORMATTED  ";  // only the formatted cards are used
@@ -239,7 +235,7 @@ void RunBody(RunState& r) {
   };
   measure();
   if (r.lfree < 6 * static_cast<std::int64_t>(r.nact) + 3) {
-    CMPCON(r.nact, Const(degree), rstart, connec, r.ooc);
+    CMPCON(r.nact, degree, rstart, connec, r.ooc);
     measure();
     if (r.lfree < 4 * static_cast<std::int64_t>(r.nact) + 3) {
       NotEnoughWorkSpace();
@@ -255,12 +251,12 @@ void RunBody(RunState& r) {
     r.istat = forced;
     r.ispace = -1;
   } else {
-    GPSREN(r.nact, degree, Const(rstart), connec, r.ooc, optpro,
+    GPSREN(r.nact, degree, rstart, connec, r.ooc, optpro,
            static_cast<std::int32_t>(r.lfree), permut, W(r.lused, r.lfree), r.bw1, r.pr1,
            r.istat, r.ispace);
   }
   if (r.istat == 0) {
-    INVPRM(r.nact, Const(permut), W(r.lused, r.lfree), newnum, oldnum);
+    INVPRM(r.nact, permut, W(r.lused, r.lfree), newnum, oldnum);
   } else {
     const platform::OutItem items[] = {std::string_view("ISTAT,ISPACE"),
                                        static_cast<std::int64_t>(r.istat),
@@ -291,7 +287,7 @@ void RunBody(RunState& r) {
 
   if (r.renumbering_file) {
     const std::int32_t wst =
-        WRTPRT(OPTUNI().renum, r.bw0, r.pr0, r.bw1, r.pr1, r.nnodes, Const(newnum));
+        WRTPRT(OPTUNI().renum, r.bw0, r.pr0, r.bw1, r.pr1, r.nnodes, newnum);
     if (wst != 0) {
       runtime::MSGPUT("Error writing the renumbering file");
       runtime::MSGOPR(wst);
@@ -301,7 +297,7 @@ void RunBody(RunState& r) {
 
   if (r.new_fem) {
     platform::RewindUnit(OPTUNI().fem_in);
-    const std::int32_t fst = NEWFEM(r.form, r.n, r.nnodes, Const(oldnum), Const(newnum),
+    const std::int32_t fst = NEWFEM(r.form, r.n, r.nnodes, oldnum, newnum,
                                     W(lay.p2, 4 * static_cast<std::int64_t>(r.n)),
                                     W(lay.p6, 4 * static_cast<std::int64_t>(r.n)));
     if (fst == 0) {

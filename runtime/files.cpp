@@ -15,6 +15,7 @@
 #include "platform/osfile.h"
 #include "platform/units.h"
 #include "runtime/dates.h"
+#include "runtime/strings.h"
 
 namespace runtime {
 namespace {
@@ -27,12 +28,10 @@ std::string_view StatusWord(std::string_view status) {
   return TrimmedText(status.substr(0, std::min<std::size_t>(status.size(), 10)));
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The upper-case form word without trailing blanks.
 std::string UpperTrimmed(std::string_view s) {
   std::string r(TrimmedText(s));
-  for (char& c : r) c = Upper(c);
+  for (char& c : r) c = ascii_upper(c);
   return r;
 }
 
@@ -264,10 +263,10 @@ void CLSFIL(std::int32_t iunit, std::int32_t& iostat) { CLSGEN(iunit, iostat); }
 void CLSPRU(std::int32_t iunit, std::int32_t& iostat) { CLSGEN(iunit, iostat); }
 
 void UPCASE(TextRef text) {
-  for (std::size_t i = 0; i < text.size(); ++i) text[i] = Upper(text[i]);
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = ascii_upper(text[i]);
 }
 
-char UPCHAR(std::string_view c) { return c.empty() ? ' ' : Upper(c[0]); }
+char UPCHAR(std::string_view c) { return c.empty() ? ' ' : ascii_upper(c[0]); }
 
 void INICAP(TextRef text) {
   for (std::size_t i = 0; i < text.size(); ++i) {

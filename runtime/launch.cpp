@@ -28,7 +28,6 @@ Launcher launcher;
 
 constexpr const char* kDefaultBatchName = "runbatch.bat";
 
-std::string_view View(StrRef s) { return s.none() ? std::string_view() : s.get(); }
 
 }  // namespace
 
@@ -77,7 +76,7 @@ String suite_bin_dir() {
 String prog_find(std::int32_t use_env, StrRef name) {
   if (name.none()) return String();
   if (use_env != 0) {
-    const std::optional<std::string> v = platform::EnvValue("TALVO_" + std::string(View(name)));
+    const std::optional<std::string> v = platform::EnvValue("TALVO_" + std::string(name.view()));
     if (v && file_access(*v, "x") != 0) return String::copy_of(*v);
   }
   String path = suite_bin_dir();
@@ -90,8 +89,8 @@ String prog_find(std::int32_t use_env, StrRef name) {
 
 std::int32_t prog_spawn(StrRef path, StrRef args, std::int32_t nowait) {
   if (path.none()) return 0;
-  std::vector<std::string> argv{std::string(View(path))};
-  if (!args.none()) argv.emplace_back(View(args));
+  std::vector<std::string> argv{std::string(path.view())};
+  if (!args.none()) argv.emplace_back(args.view());
   return platform::SpawnProgram(argv[0], argv, nowait == 0);
 }
 
@@ -123,14 +122,14 @@ String batch_write(StrRef name, StrRef program, StrRef args, StrRef input, StrRe
   String path = launcher.batch_dir.none() ? str_dup(name) : path_join(launcher.batch_dir, name);
   if (path.none()) return path;
   std::string text = "REM Run a program in batch from DOS\r\nREM\r\n";
-  if (!dir.none()) text += "CHDIR " + std::string(View(dir)) + "\r\n";
-  if (!before.none()) text += "CALL " + std::string(View(before)) + "\r\n";
-  text += std::string(View(program)) + " ";
-  if (!args.none()) text += std::string(View(args)) + " ";
-  if (!input.none()) text += "< " + std::string(View(input)) + " ";
-  if (!output.none()) text += "> " + std::string(View(output)) + " ";
+  if (!dir.none()) text += "CHDIR " + std::string(dir.view()) + "\r\n";
+  if (!before.none()) text += "CALL " + std::string(before.view()) + "\r\n";
+  text += std::string(program.view()) + " ";
+  if (!args.none()) text += std::string(args.view()) + " ";
+  if (!input.none()) text += "< " + std::string(input.view()) + " ";
+  if (!output.none()) text += "> " + std::string(output.view()) + " ";
   text += "\r\n";
-  if (!after.none()) text += std::string(View(after)) + "\r\n";
+  if (!after.none()) text += std::string(after.view()) + "\r\n";
 
   const int fd = platform::OsOpen(path.view(), platform::kOsWrite | platform::kOsCreate |
                                                     platform::kOsTruncate, nullptr);

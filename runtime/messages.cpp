@@ -227,8 +227,7 @@ void SetLogMessageHook(LogMessageHook hook) { g_state.log_hook = hook; }
 void MSGPUT(std::string_view text) {
   MSGICK(1);
   CheckFull("MSGPUT");
-  std::size_t l = text.size();
-  while (l > 0 && text[l - 1] == ' ') --l;
+  const std::size_t l = WithoutTrailingBlanks(text).size();
   if (l <= static_cast<std::size_t>(kMsgLineLength)) {
     AddLine(text.substr(0, std::min<std::size_t>(text.size(), kMsgLineLength)));
     return;

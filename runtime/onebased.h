@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstddef>
 #include <span>
+#include <type_traits>
 
 namespace runtime {
 
@@ -15,6 +16,10 @@ class OneBased {
   OneBased() = default;
   OneBased(T* first, std::size_t n) : base_(first), n_(n) {}
   explicit OneBased(std::span<T> s) : base_(s.data()), n_(s.size()) {}
+  // A view of writable elements serves where a read-only one is asked for.
+  template <typename U>
+    requires std::is_same_v<T, const U>
+  OneBased(OneBased<U> v) : base_(v.data()), n_(v.size()) {}
 
   // REQUIRES: 1 <= i <= size()
   T& operator()(std::size_t i) const {

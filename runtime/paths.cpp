@@ -36,7 +36,6 @@ R Guard(R fail, F f) noexcept {
   }
 }
 
-std::string_view View(StrRef s) { return s.none() ? std::string_view() : s.get(); }
 
 // A name of the directory listing matches PATTERN: "*" any run, "?" one
 // character, letters without regard to case; a final ".*" may also match
@@ -200,14 +199,14 @@ void RemoveContent(int dfd) {
 std::int32_t is_path_sep(char c) noexcept { return c == kSep ? 1 : 0; }
 
 std::int32_t path_last_sep(StrRef p) noexcept {
-  const std::string_view s = View(p);
+  const std::string_view s = p.view();
   const std::size_t at = s.rfind(kSep);
   return at == std::string_view::npos ? -1 : static_cast<std::int32_t>(at);
 }
 
 std::int32_t path_ext_pos(StrRef p) noexcept {
   if (p.none()) return -1;
-  const std::string_view s = View(p);
+  const std::string_view s = p.view();
   const std::size_t start = static_cast<std::size_t>(path_last_sep(p) + 1);
   const std::size_t dot = s.find('.', start);
   return dot == std::string_view::npos ? -1 : static_cast<std::int32_t>(dot);
@@ -221,12 +220,12 @@ String path_dir(StrRef p) noexcept {
 
 String path_file(StrRef p) noexcept {
   if (p.none()) return String();
-  return String::copy_of(View(p).substr(static_cast<std::size_t>(path_last_sep(p) + 1)));
+  return String::copy_of(p.view().substr(static_cast<std::size_t>(path_last_sep(p) + 1)));
 }
 
 String path_base(StrRef p) noexcept {
   if (p.none()) return String();
-  const std::string_view s = View(p);
+  const std::string_view s = p.view();
   const std::size_t start = static_cast<std::size_t>(path_last_sep(p) + 1);
   const std::int32_t dot = path_ext_pos(p);
   if (dot < 0) return String::copy_of(s.substr(start));
@@ -237,13 +236,13 @@ String path_base(StrRef p) noexcept {
 String path_ext(StrRef p) noexcept {
   const std::int32_t dot = path_ext_pos(p);
   if (dot < 0) return String();
-  return String::copy_of(View(p).substr(static_cast<std::size_t>(dot)));
+  return String::copy_of(p.view().substr(static_cast<std::size_t>(dot)));
 }
 
 String path_join(StrRef dir, StrRef name) noexcept {
   if (dir.none() && name.none()) return String();
   if (str_len(dir) == 0) return str_dup(name);
-  const std::string_view d = View(dir);
+  const std::string_view d = dir.view();
   String out = str_dup(dir);
   if (out.none()) return out;
   if (is_path_sep(d.back()) == 0) str_append(out, "/");
@@ -264,11 +263,11 @@ std::int32_t file_access(StrRef path, StrRef mode) noexcept {
   if (path.none()) return 0;
   return Guard<std::int32_t>(0, [&] {
     int want = F_OK;
-    for (char c : View(mode)) {
+    for (char c : mode.view()) {
       if (c == 'R' || c == 'r' || c == 'X' || c == 'x') want |= R_OK;
       if (c == 'W' || c == 'w') want |= W_OK;
     }
-    const std::string p = platform::ResolveName(View(path));
+    const std::string p = platform::ResolveName(path.view());
     return platform::OsAccess(p, want, nullptr) == 0 ? 1 : 0;
   });
 }
@@ -278,14 +277,14 @@ std::int32_t file_copy(StrRef src, StrRef dst) noexcept {
   if (!wild && file_access(src, "r") == 0) return 0;
   if (dst.none()) return 0;
   return Guard<std::int32_t>(0, [&] {
-    const std::string target = platform::ResolveName(View(dst));
+    const std::string target = platform::ResolveName(dst.view());
     const bool into_dir = IsDirectoryTarget(target);
     auto in_dir = [&](const std::string& name) {
       return target + (target.empty() || target.back() == kSep ? "" : "/") + name;
     };
     if (wild) {
       std::string dir, pat;
-      SplitPattern(View(src), dir, pat);
+      SplitPattern(src.view(), dir, pat);
       std::vector<std::string> files = MatchingFiles(dir, pat);
       std::sort(files.begin(), files.end());
       if (into_dir) {
@@ -296,7 +295,7 @@ std::int32_t file_copy(StrRef src, StrRef dst) noexcept {
       }
       return 1;
     }
-    const std::string from = platform::ResolveName(View(src));
+    const std::string from = platform::ResolveName(src.view());
     std::string to = target;
     if (into_dir) {
       const std::size_t sep = from.rfind(kSep);
@@ -310,8 +309,8 @@ std::int32_t file_copy(StrRef src, StrRef dst) noexcept {
 std::int32_t file_append(StrRef src, StrRef dst) noexcept {
   if (file_access(src, "r") == 0 || dst.none()) return 0;
   return Guard<std::int32_t>(0, [&] {
-    const std::string from = platform::ResolveName(View(src));
-    const std::string to = platform::ResolveName(View(dst));
+    const std::string from = platform::ResolveName(src.view());
+    const std::string to = platform::ResolveName(dst.view());
     const std::size_t sep = to.rfind(kSep);
     std::string temp = (sep == std::string::npos ? std::string() : to.substr(0, sep + 1)) +
                        "ZZXXYYap.XXXXXX";
@@ -349,9 +348,9 @@ std::int32_t file_append(StrRef src, StrRef dst) noexcept {
 std::int32_t file_rename(StrRef old_name, StrRef new_name) noexcept {
   if (old_name.none() || new_name.none()) return 0;
   return Guard<std::int32_t>(0, [&] {
-    const std::string from = platform::ResolveName(View(old_name));
+    const std::string from = platform::ResolveName(old_name.view());
     if (!platform::OsExists(from)) return 0;
-    const std::string to = platform::ResolveName(View(new_name));
+    const std::string to = platform::ResolveName(new_name.view());
     RenameNoReplace(from, to);
     return platform::OsExists(to) ? 1 : 0;
   });
@@ -369,7 +368,7 @@ void file_delete_wild(StrRef pattern) noexcept {
   if (pattern.none()) return;
   Guard<int>(0, [&] {
     std::string dir, pat;
-    SplitPattern(View(pattern), dir, pat);
+    SplitPattern(pattern.view(), dir, pat);
     for (const std::string& f : MatchingFiles(dir, pat)) platform::OsRemove(dir + f, nullptr);
     return 0;
   });
@@ -403,7 +402,7 @@ std::int32_t dir_list(StrRef pattern, StringArray* plist, std::int32_t* pn) noex
   if (pn != nullptr) *pn = 0;
   Guard<int>(0, [&] {
     std::string dir, pat;
-    SplitPattern(pattern.none() ? std::string_view("*.*") : View(pattern), dir, pat);
+    SplitPattern(pattern.none() ? std::string_view("*.*") : pattern.view(), dir, pat);
     slist_node* list = nullptr;
     slist_node* last = nullptr;
     for (const std::string& f : MatchingFiles(dir, pat)) {
@@ -429,7 +428,7 @@ void dir_remove_tree(StrRef dir) noexcept {
   Guard<int>(0, [&] {
     String cwd = dir_current();
     if (cwd.none()) return 0;
-    const std::string path = std::string(cwd.view()) + "/" + std::string(View(dir));
+    const std::string path = std::string(cwd.view()) + "/" + std::string(dir.view());
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return 0;  // not a directory we can enter: nothing is removed
     RemoveContent(fd);

@@ -211,7 +211,7 @@ void GETVRS(std::string_view name, std::string_view request, TextRef result) {
 String CallVersion(StrRef name, StrRef request) {
   if (name.none() || RegLookup(name) == nullptr) return String();
   char result[255];
-  GETVRS(name.get(), request.none() ? std::string_view() : std::string_view(request.get()),
+  GETVRS(name.get(), request.view(),
          result);
   std::string_view v = TrimmedText(std::string_view(result, sizeof result));
   return String::copy_of(v.empty() ? std::string_view("") : v);

@@ -55,6 +55,8 @@ class StrRef {
 
   const char* get() const noexcept { return p_; }
   bool none() const noexcept { return p_ == nullptr; }
+  // The bytes before the terminator; empty for none.
+  std::string_view view() const noexcept { return p_ ? std::string_view(p_) : std::string_view(); }
 
  private:
   const char* p_ = nullptr;
