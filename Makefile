@@ -1,7 +1,8 @@
-# Two commands: `make demo` renumbers the example model, `make test` runs every test.
+# Two commands: `make demo` renumbers the example model, `make test` runs every test
+# (`make bench` measures speed).
 JOBS ?= $(shell nproc)
 
-.PHONY: all build demo test test-default test-sanitize bench clean
+.PHONY: all build demo test test-default test-sanitize bench bench-setup bench-wholerun clean
 
 all: build
 
@@ -24,10 +25,21 @@ test-sanitize:
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize
 
-bench:
+# The whole-run benchmark's peer needs Boost Graph; only `make bench` asks for it.
+bench-setup:
+	@[ -f /usr/include/boost/graph/king_ordering.hpp ] || \
+	  (apt-get update && apt-get install -y libboost-graph-dev)
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS)
-	@for b in build/bench/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+
+# The whole-run table (BENCH_ARGS, e.g. --quick or --only "brick 50k"), then the
+# micro-benchmarks.
+bench: bench-wholerun
+	@for b in build/bench/bench/*_bench; do \
+	  [ -x "$$b" ] && [ "$${b##*/}" != wholerun_bench ] && "$$b"; done; true
+
+bench-wholerun: bench-setup
+	./build/bench/bench/wholerun_bench $(BENCH_ARGS)
 
 clean:
 	rm -rf build
