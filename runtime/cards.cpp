@@ -3,6 +3,7 @@
 #include "runtime/cards.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -16,8 +17,38 @@
 namespace runtime {
 namespace {
 
-// Writes VALUE as 1PE16.8 into the 16 characters at OUT.
-void FormatField(float value, char* out) {
+// Whole numbers below 10^9 have at most nine significant digits, so their 1PE16.8 text
+// is their digits, zero-padded, and no rounding is involved. Returns false for any
+// other value.
+bool FormatWholeField(float value, char* out) {
+  const float magnitude = std::fabs(value);
+  if (!(magnitude < 1.0e9f) || magnitude != std::trunc(magnitude)) return false;
+  auto m = static_cast<std::uint32_t>(magnitude);
+  char digits[9];
+  int count = 0;
+  if (m == 0) {
+    digits[count++] = '0';
+  }
+  while (m != 0) {
+    digits[count++] = static_cast<char>('0' + m % 10);
+    m /= 10;
+  }
+  // " -d.ddddddddE+0x" or "  d.ddddddddE+0x"
+  out[0] = ' ';
+  out[1] = std::signbit(value) ? '-' : ' ';
+  out[2] = digits[count - 1];
+  out[3] = '.';
+  for (int i = 0; i < 8; ++i) out[4 + i] = i + 1 < count ? digits[count - 2 - i] : '0';
+  out[12] = 'E';
+  out[13] = '+';
+  out[14] = '0';
+  out[15] = static_cast<char>('0' + count - 1);
+  return true;
+}
+
+}  // namespace
+
+void FormatCardFieldGeneral(float value, char* out) {
   char buf[32];
   std::size_t n;
   if (std::isnan(value)) {
@@ -46,6 +77,12 @@ void FormatField(float value, char* out) {
   std::memcpy(out + kCardFieldWidth - n, buf, n);
 }
 
+void FormatCardField(float value, char* out) {
+  if (!FormatWholeField(value, out)) FormatCardFieldGeneral(value, out);
+}
+
+namespace {
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Number of implied decimals of the E16.8 edit when a field has no point.
@@ -67,11 +104,70 @@ void FormatCard(std::string_view name, std::span<const float, 4> values,
   std::memset(p, ' ', kCardNameLength);
   std::memcpy(p, name.data(), std::min(name.size(), kCardNameLength));
   for (std::size_t i = 0; i < kCardValueCount; ++i) {
-    FormatField(values[i], p + kCardNameLength + i * kCardFieldWidth);
+    FormatCardField(values[i], p + kCardNameLength + i * kCardFieldWidth);
   }
 }
 
+namespace {
+
+// Exact powers of ten in double precision.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The field in the form that the card writer gives, " sd.ddddddddEsdd" (s a blank or a
+// minus, exponent within +-30), read without the general conversion. The nine-digit
+// mantissa M and a power of ten up to 10^22 are exact doubles, so M*10^k or M/10^k is
+// the double nearest the decimal value; that double rounds to the float nearest the
+// decimal value unless it lies exactly halfway between two floats (then the decimal
+// value may lie on either side, and the general conversion decides). Returns false
+// when the field is not in that form or the value is such a halfway case.
+bool ParseCanonicalField(std::string_view field, float& value) {
+  if (field.size() != kCardFieldWidth) return false;
+  const char* f = field.data();
+  if (f[0] != ' ' || (f[1] != ' ' && f[1] != '-') || f[3] != '.' || f[12] != 'E' ||
+      (f[13] != '+' && f[13] != '-')) {
+    return false;
+  }
+  std::uint32_t mantissa = 0;
+  for (int i : {2, 4, 5, 6, 7, 8, 9, 10, 11}) {
+    const auto d = static_cast<std::uint32_t>(f[i] - '0');
+    if (d > 9) return false;
+    mantissa = mantissa * 10 + d;
+  }
+  const auto e1 = static_cast<std::uint32_t>(f[14] - '0'), e2 = static_cast<std::uint32_t>(f[15] - '0');
+  if (e1 > 9 || e2 > 9) return false;
+  int exponent = static_cast<int>(e1 * 10 + e2);
+  if (f[13] == '-') exponent = -exponent;
+  if (exponent > 30 || exponent < -30) return false;
+  int scale = exponent - kImpliedDecimals;  // value = mantissa * 10^scale
+  if (mantissa == 0) {
+    value = f[1] == '-' ? -0.0f : 0.0f;
+    return true;
+  }
+  while (scale < 0 && mantissa % 10 == 0) {
+    mantissa /= 10;
+    ++scale;
+  }
+  if (scale < -22 || scale > 22) return false;
+  const double exact = static_cast<double>(mantissa);
+  const double nearest = scale >= 0 ? exact * kPow10[scale] : exact / kPow10[-scale];
+  // The 29 low mantissa bits of a double are those a float drops; 1 followed by 28
+  // zeros is halfway between two floats.
+  if ((std::bit_cast<std::uint64_t>(nearest) & 0x1FFFFFFFu) == 0x10000000u) return false;
+  const auto result = static_cast<float>(nearest);
+  value = f[1] == '-' ? -result : result;
+  return true;
+}
+
+}  // namespace
+
 int ParseCardField(std::string_view field, float& value) {
+  if (ParseCanonicalField(field, value)) return 0;
+  return ParseCardFieldGeneral(field, value);
+}
+
+int ParseCardFieldGeneral(std::string_view field, float& value) {
   // Compact the field: blanks are ignored under the run time's input rules.
   char s[80];
   std::size_t n = 0;

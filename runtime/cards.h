@@ -48,6 +48,13 @@ int ParseCard(std::string_view line, TextRef name, std::span<float, 4> values);
 // and VALUE, or 64 (VALUE unchanged). A field wider than 16 columns is allowed.
 int ParseCardField(std::string_view field, float& value);
 
+// The general conversions beneath ParseCardField and FormatCard, without the fast
+// paths for the writer's own form and for whole numbers (which give the same results).
+// FormatCardField writes the 16 characters at OUT.
+int ParseCardFieldGeneral(std::string_view field, float& value);
+void FormatCardField(float value, char* out);
+void FormatCardFieldGeneral(float value, char* out);
+
 // ---- One card as an unformatted record ------------------------------------
 
 // RECORD = the 8 name bytes (cut or blank-padded) and the four reals.

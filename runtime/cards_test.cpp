@@ -10,6 +10,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +174,77 @@ TEST(CardRoundTrip, SameRealBack) {
   }
   for (float x : {1.17549435e-38f, 1.4e-45f, 3.40282347e38f, 0.1f, 1.0f / 3.0f, 8388609.0f}) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(round_trip(x)), std::bit_cast<std::uint32_t>(x)) << x;
+  }
+}
+
+// The reader's fast path for the writer's own form gives the general conversion's
+// status and bits: canonical fields, forms beside it, blanks, signs, exponents of one,
+// two and three digits, the extremes, and decimal values halfway (or nearly) between
+// two floats, which a conversion through double could round the wrong way.
+TEST(ParseCardField, FastPathAgreesWithTheGeneralConversion) {
+  auto compare = [](const std::string& field) {
+    float fast = -999, general = -999;
+    const int st_fast = ParseCardField(field, fast);
+    const int st_general = ParseCardFieldGeneral(field, general);
+    ASSERT_EQ(st_fast, st_general) << '"' << field << '"';
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(fast), std::bit_cast<std::uint32_t>(general))
+        << '"' << field << '"';
+  };
+  for (const char* f : {
+           "  0.00000000E+00", " -0.00000000E+00", "  1.00000000E+00", " -1.23500000E+02",
+           "  9.99999999E+08", "  1.67772170E+07", "  1.67772180E+07", "  1.67772190E+07",
+           "  1.67772171E+07", "  3.35544330E+07", "  3.40282347E+38", "  3.40282357E+38",
+           "  1.17549435E-38", "  1.40129846E-45", "  1.00000000E-14", "  1.00000000E-15",
+           "  9.99999999E+30", "  1.00000000E+31", "  1.00000000E-30", "  1.00000000E-31",
+           "  1.00000001E-01", "  3.33333343E-01", "  1.00000000E+22", "  1.23456789E+09",
+           "  5.00000000E-01", "  1.00000000E+0",  "  1.00000000E+1",  " 1.00000000E+100",
+           "  1.00000000E100", "  1.0000000E+00",  "  1.000000000E+0", " +1.00000000E+00",
+           "1.00000000E+00  ", "  1.00000000e+00", "  1.00000000D+00", "  1,00000000E+00",
+           " -1.00000000E-00", "  1.00000000E+-1", "  0.12345678E+03", "  1.0000000AE+00",
+           "                ", "  1.00000000E+00 ", " 1.00000000E+00",  "  1.00000000E 00",
+           "  8.38860900E+06", "  1.00000005E+00", "  1.00000006E+00", "  1.99999994E-08"}) {
+    compare(f);
+  }
+  // Canonical fields over the whole exponent range, with mantissas at and near the
+  // halfway points of the floats in reach.
+  std::mt19937_64 rng(2027);
+  char text[32];
+  for (int i = 0; i < 400000; ++i) {
+    const int exponent = static_cast<int>(rng() % 91) - 45;
+    const auto mantissa = static_cast<std::uint32_t>(rng() % 900000000u) + 100000000u;
+    std::snprintf(text, sizeof text, " %c%u.%08uE%c%02d", rng() % 2 ? '-' : ' ',
+                  mantissa / 100000000u, mantissa % 100000000u, exponent < 0 ? '-' : '+',
+                  std::abs(exponent));
+    compare(text);
+  }
+  for (std::uint32_t m = (1u << 24) - 4; m < (1u << 25) + 8; m += (m < (1u << 24) + 64 ? 1 : 1021)) {
+    std::snprintf(text, sizeof text, "%16.8E", static_cast<double>(m));
+    compare(text);
+  }
+  for (int i = 0; i < 200000; ++i) {
+    const float x = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+    if (std::isfinite(x)) compare(Field(x));
+  }
+}
+
+// The writer's fast path for whole numbers gives the general formatter's text.
+TEST(FormatCard, WholeNumberPathAgreesWithTheGeneralFormatter) {
+  auto compare = [](float v) {
+    char fast[16], general[16];
+    FormatCardField(v, fast);
+    FormatCardFieldGeneral(v, general);
+    ASSERT_EQ(std::string(fast, 16), std::string(general, 16)) << v;
+  };
+  for (float v : {0.0f, -0.0f, 1.0f, -1.0f, 9.0f, 10.0f, 123456.0f, 16777216.0f, 16777218.0f,
+                  999999936.0f, -999999936.0f, 1.0e9f, 1.0e10f, 0.5f, -2.5f, 1.0e-45f,
+                  3.40282347e38f, INFINITY, -INFINITY, NAN}) {
+    compare(v);
+  }
+  for (std::int32_t n = -200000; n <= 2000000; ++n) compare(static_cast<float>(n));
+  std::mt19937 rng(99);
+  for (int i = 0; i < 200000; ++i) {
+    compare(static_cast<float>(rng() % 1000000000u));
+    compare(std::bit_cast<float>(static_cast<std::uint32_t>(rng())));
   }
 }
 
