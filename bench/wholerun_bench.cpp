@@ -4,7 +4,10 @@
 // (read + order + write) and the I/O floor (read the input, write as much). Prints one
 // table: medians, the ratios to the peer and to the floor, the same mesh run out of
 // core (superelement level 2) where that road exists, and the peak memory.
-//   wholerun_bench [--quick] [--repeats N] [--only TEXT] [--keep]
+//   wholerun_bench [--quick] [--repeats N] [--only TEXT] [--keep] [--against NIVRO]
+// --against runs another nivro binary (an earlier build) on every model as well and
+// checks that its renumbering file and new interface file are the same bytes (the text
+// lines of the DATE record excepted).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -136,6 +139,46 @@ bool NivroWrote(const fs::path& dir) {
   return fs::file_size(dir / "MODELOUT.FEM", ec) > 0 && !ec && fs::exists(dir / "MODEL.PRT");
 }
 
+std::vector<std::string> FileLines(const fs::path& p) {
+  std::vector<std::string> lines;
+  std::FILE* f = std::fopen(p.c_str(), "r");
+  if (f == nullptr) return lines;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, f) != nullptr) lines.emplace_back(buf);
+  std::fclose(f);
+  return lines;
+}
+
+// Same lines, except within the four lines after a DATE card (date, time, user, host).
+bool SameOutput(const fs::path& a, const fs::path& b, bool fem) {
+  const auto x = FileLines(a), y = FileLines(b);
+  if (x.size() != y.size() || x.empty()) return false;
+  std::size_t date_until = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (fem && x[i].compare(0, 8, "DATE    ") == 0) date_until = i + 5;
+    if (x[i] != y[i] && i >= date_until) return false;
+  }
+  return true;
+}
+
+// Runs REFERENCE on the model of DIR in a folder of its own; true when it writes what
+// the last nivro run in DIR wrote.
+bool SameAsReference(const fs::path& dir, const std::string& reference) {
+  const fs::path ref = dir / "reference";
+  fs::create_directories(ref);
+  for (const char* name : {"MODEL.FEM", "RUN.JNL"}) {
+    fs::copy_file(dir / name, ref / name, fs::copy_options::overwrite_existing);
+  }
+  Clean(ref);
+  Spawn(ref, {reference, "/INTERFACE=LINE", "/COMMAND-FILE=RUN", "/FORCED-EXIT"});
+  const bool same = NivroWrote(dir) == NivroWrote(ref) &&
+                    (!NivroWrote(dir) || (SameOutput(dir / "MODEL.PRT", ref / "MODEL.PRT", false) &&
+                                          SameOutput(dir / "MODELOUT.FEM", ref / "MODELOUT.FEM", true)));
+  std::error_code ec;
+  fs::remove_all(ref, ec);
+  return same;
+}
+
 std::string Cell(std::optional<double> v, const char* fmt) {
   if (!v) return "n/a";
   char b[32];
@@ -148,7 +191,7 @@ std::string Cell(std::optional<double> v, const char* fmt) {
 int main(int argc, char** argv) {
   bool quick = false, keep = false;
   int repeats = 5;
-  std::string only;
+  std::string only, reference;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--quick") {
@@ -157,10 +200,12 @@ int main(int argc, char** argv) {
       keep = true;
     } else if (a == "--repeats" && i + 1 < argc) {
       repeats = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--against" && i + 1 < argc) {
+      reference = argv[++i];
     } else if (a == "--only" && i + 1 < argc) {
       only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: wholerun_bench [--quick] [--repeats N] [--only TEXT] [--keep]\n");
+      std::fprintf(stderr, "usage: wholerun_bench [--quick] [--repeats N] [--only TEXT] [--keep] [--against NIVRO]\n");
       return 2;
     }
   }
@@ -211,6 +256,12 @@ int main(int argc, char** argv) {
       }
     }
     if (!nivro_ok) ++failures;
+    std::string verdict;
+    if (!reference.empty()) {
+      const bool same = SameAsReference(dir, reference) && (!c.with_out_of_core || SameAsReference(odir, reference));
+      verdict = same ? "  same as reference" : "  DIFFERS FROM REFERENCE";
+      if (!same) ++failures;
+    }
     const double mn = Median(tn), mp = Median(tp), mf = Median(tf);
     std::optional<double> vn, ratio, xfloor, vo, oratio;
     if (nivro_ok) {
@@ -222,10 +273,10 @@ int main(int argc, char** argv) {
       vo = Median(to);
       if (nivro_ok) oratio = *vo / mn;
     }
-    std::printf("%-24s %7d %9s %9.1f %6s %8.1f %7s %9s %6s %8.1f %8.1f\n", c.label.c_str(),
+    std::printf("%-24s %7d %9s %9.1f %6s %8.1f %7s %9s %6s %8.1f %8.1f%s\n", c.label.c_str(),
                 facts.nodes, Cell(vn, "%.1f").c_str(), mp, Cell(ratio, "%.2f").c_str(), mf,
                 Cell(xfloor, "%.1f").c_str(), Cell(vo, "%.1f").c_str(), Cell(oratio, "%.2f").c_str(),
-                rss / 1024.0, prss / 1024.0);
+                rss / 1024.0, prss / 1024.0, verdict.c_str());
     std::fflush(stdout);
     if (!keep) {
       std::error_code ec;

@@ -174,21 +174,34 @@ std::int32_t MakeRoom(Lists& l, std::int32_t node, std::int32_t need, bool repor
 // and the entry is made all the same.
 std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_error) {
   const OneBased<const std::int32_t> tmp_in(l.tmp.data(), l.tmp.size());
+  // The lists of the element's nodes lie apart in CONNEC: ask for all of them at once,
+  // so that their cache misses overlap instead of following one another.
+  if (!l.side) {
+    for (std::int32_t j = 1; j <= nel; ++j) {
+      __builtin_prefetch(l.connec.data() + (l.rstart(l.elnod(j)) - 1));
+    }
+  }
   for (std::int32_t j = 1; j <= nel; ++j) {
     const std::int32_t node = l.elnod(j);
     l.maxnod = std::max(l.maxnod, node);
     const std::int32_t d0 = l.degree(node);
+    // The list as it stands: in CONNEC, or copied from STORE into TMP(1..d0). The nodes
+    // it gains go to TMP(base+1..); DEGREE(node) stays d0 until they are written.
+    const std::int32_t* list;
+    std::int32_t base = 0;
     if (l.side) {
       l.store.Read(node, d0, l.tmp);
+      list = l.tmp.data();
+      base = d0;
     } else {
-      for (std::int32_t k = 0; k < d0; ++k) l.tmp(k + 1) = l.connec(l.rstart(node) + k);
+      list = l.connec.data() + (l.rstart(node) - 1);
     }
-    std::int32_t d = d0;  // the list in TMP(1..d); DEGREE(node) stays d0 until written
+    std::int32_t d = d0;
     for (std::int32_t k = 1; k <= nel; ++k) {
       if (k == j) continue;
       const std::int32_t v = l.elnod(k);
       bool known = false;
-      for (std::int32_t m = 1; m <= d0 && !known; ++m) known = l.tmp(m) == v;
+      for (std::int32_t m = 0; m < d0 && !known; ++m) known = list[m] == v;
       if (known) continue;
       const std::int64_t next = static_cast<std::int64_t>(d) + 1;
       const std::int64_t room = static_cast<std::int64_t>(l.tmp.size());
@@ -202,7 +215,7 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
         degree_error = true;
       }
       d = static_cast<std::int32_t>(next);
-      l.tmp(static_cast<std::size_t>(d)) = v;
+      l.tmp(static_cast<std::size_t>(base + d - d0)) = v;
     }
     if (l.side) {
       // The lists must fit into CONNEC once they are laid out one after the other.
@@ -211,9 +224,10 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
       l.degree(node) = d;
       continue;
     }
+    // Growing or compacting keeps the list's first d0 words; the new ones follow them.
     if (MakeRoom(l, node, d, !gelmnt1) != 0) return -1;
     l.degree(node) = d;
-    for (std::int32_t k = 0; k < d; ++k) l.connec(l.rstart(node) + k) = l.tmp(k + 1);
+    for (std::int32_t k = d0; k < d; ++k) l.connec(l.rstart(node) + k) = l.tmp(k - d0 + 1);
   }
   return 0;
 }

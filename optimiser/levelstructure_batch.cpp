@@ -293,6 +293,13 @@ void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::i
   }
 }
 
+void LevelSizeBatch::adopt(const LevelSizeBatch& other, const std::int32_t* slots, int count) {
+  for (int i = 0; i < count; ++i) {
+    const auto s = static_cast<std::size_t>(slots[i]);
+    summaries_[s] = other.summaries_[s];
+  }
+}
+
 std::int32_t LevelSizeBatch::completeWidth(std::int32_t slot) const {
   const Summary& s = summaries_[static_cast<std::size_t>(slot)];
   return s.state == State::kComplete && s.count == active_ ? s.width : 0;

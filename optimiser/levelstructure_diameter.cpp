@@ -7,12 +7,85 @@
 #include "optimiser/levelstructure.h"
 #include "optimiser/levelstructure_internal.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace nivro {
 
 namespace {
+
+// Helper threads that run the batches of one round beside the calling thread. Each
+// round hands task t to helper t (task 0 is the caller's) and returns once all are done.
+class BatchPool {
+ public:
+  explicit BatchPool(int helpers) {
+    for (int i = 1; i <= helpers; ++i) threads_.emplace_back([this, i] { Serve(i); });
+  }
+  ~BatchPool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  BatchPool(const BatchPool&) = delete;
+  BatchPool& operator=(const BatchPool&) = delete;
+
+  // Runs TASK(0..COUNT-1), COUNT at most one more than the helpers.
+  void Run(int count, const std::function<void(int)>& task) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      task_ = &task;
+      count_ = count;
+      pending_ = count - 1;
+      ++round_;
+    }
+    wake_.notify_all();
+    task(0);
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return pending_ == 0; });
+  }
+
+ private:
+  void Serve(int id) {
+    std::uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return quit_ || round_ != seen; });
+      if (quit_) return;
+      seen = round_;
+      if (id >= count_) continue;
+      const std::function<void(int)>* task = task_;
+      lock.unlock();
+      (*task)(id);
+      lock.lock();
+      if (--pending_ == 0) done_.notify_one();
+    }
+  }
+
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  const std::function<void(int)>* task_ = nullptr;
+  int count_ = 0, pending_ = 0;
+  std::uint64_t round_ = 0;
+  bool quit_ = false;
+};
+
+// Batches run at once on a model of N nodes: a few cores, where a batch is worth a
+// thread's hand-over.
+int AutomaticThreads(std::int32_t n) {
+  if (n < 4000) return 1;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores, 1u, 4u));
+}
 
 // Undoes the marks of the nodes AREA(1..listed).
 void unmark(Graph& g, OneBased<std::int32_t> area, std::int32_t listed) {
@@ -152,11 +225,13 @@ bool GPSDIA(Graph& g, OneBased<std::int32_t> work, std::int32_t num, std::int32_
 // the one-by-one search leaves there.
 bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
                     std::int32_t availb, std::int32_t stnode, std::int32_t nleft,
-                    Diameter& d, Status& st, std::int32_t minBatch, int lanes, bool grouped) {
+                    Diameter& d, Status& st, std::int32_t minBatch, int lanes, bool grouped,
+                    int threads) {
   // Batches per window: enough roots to group well, few enough to keep the summaries
   // small.
   constexpr std::int32_t kWindowBatches = 64;
   lanes = std::clamp(lanes, 1, LevelSizeBatch::kLanes);
+  threads = threads > 0 ? std::min(threads, 16) : AutomaticThreads(g.n);
   auto column = [&](std::int32_t c) { return work.sub(num + (c - 1) * availb, availb); };
   std::int32_t fcol = 1, ccol = 2, bcol = 3;
   std::int32_t fdepth = 0, fwidth = 0;
@@ -164,6 +239,9 @@ bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
   const std::int32_t mxdpth = availb - d.active - 1;
   const OneBased<const std::int32_t> key(g.degree.data(), g.degree.size());
   std::unique_ptr<LevelSizeBatch> batch;  // allocated at its first use
+  // Batches of one round beside BATCH's, each with its own scratch, and their threads.
+  std::vector<std::unique_ptr<LevelSizeBatch>> beside;
+  std::unique_ptr<BatchPool> pool;
   std::vector<std::int32_t> order, bound, roots, slots, limits;
   // Builds the structure of root X, judged from its level sizes alone, in column C:
   // it must have the depth and width it was judged by.
@@ -228,14 +306,24 @@ bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
       }
       if (!batch) {
         batch = std::make_unique<LevelSizeBatch>(g.n);
-        roots.resize(static_cast<std::size_t>(lanes));
-        slots.resize(static_cast<std::size_t>(lanes));
-        limits.resize(static_cast<std::size_t>(lanes));
+        roots.resize(static_cast<std::size_t>(lanes) * threads);
+        slots.resize(static_cast<std::size_t>(lanes) * threads);
+        limits.resize(static_cast<std::size_t>(lanes) * threads);
       }
       // The window: roots FWD(W0 .. W0+WIN-1), root FWD(W0+s) in slot s.
       const std::int32_t w0 = p;
       const std::int32_t win = std::min(left, kWindowBatches * lanes);
       batch->start(win, d.active, mxdpth);
+      // Batches of a round run at once, each with the limits known when the round
+      // starts: no smaller than those judged by, so every summary still answers.
+      const int rounds = static_cast<int>(std::min<std::int64_t>(threads, (win + lanes - 1) / lanes));
+      if (rounds > 1 && !pool) {
+        while (static_cast<int>(beside.size()) < threads - 1)
+          beside.push_back(std::make_unique<LevelSizeBatch>(g.n));
+        pool = std::make_unique<BatchPool>(threads - 1);
+      }
+      if (rounds > 1)
+        for (int t = 0; t + 1 < rounds; ++t) beside[t]->start(win, d.active, mxdpth);
       order.resize(static_cast<std::size_t>(win));
       bound.resize(static_cast<std::size_t>(win));
       if (grouped) {
@@ -243,7 +331,7 @@ bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
       } else {
         for (std::int32_t s = 0; s < win; ++s) order[s] = s;
       }
-      for (std::int32_t b = 0; b < win && !deeper; b += lanes) {
+      for (std::int32_t b = 0, step = lanes; b < win && !deeper; b += step) {
         // The limit each root of the window will have is at most BOUND: the best width
         // now, lowered by the complete roots evaluated but not yet judged before it.
         std::int32_t lim = bw;
@@ -254,13 +342,33 @@ bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
             if (w > 0) lim = std::min(lim, w);
           }
         }
-        const int k = static_cast<int>(std::min<std::int32_t>(lanes, win - b));
-        for (int i = 0; i < k; ++i) {
-          slots[i] = order[b + i];
-          roots[i] = fwd(w0 + slots[i]);
-          limits[i] = bound[slots[i]];
+        // Batch t of the round: ORDER(b + t*LANES ..), K[t] roots from ROOTS(t*LANES).
+        const int tasks = static_cast<int>(
+            std::min<std::int64_t>(rounds > 1 ? rounds : 1, (win - b + lanes - 1) / lanes));
+        int k[16];
+        for (int t = 0; t < tasks; ++t) {
+          const std::int32_t bt = b + t * lanes;
+          k[t] = static_cast<int>(std::min<std::int32_t>(lanes, win - bt));
+          for (int i = 0; i < k[t]; ++i) {
+            const std::size_t at = static_cast<std::size_t>(t) * lanes + i;
+            slots[at] = order[bt + i];
+            roots[at] = fwd(w0 + slots[at]);
+            limits[at] = bound[slots[at]];
+          }
         }
-        batch->run(g, roots.data(), slots.data(), limits.data(), k);
+        step = tasks * lanes;
+        const std::function<void(int)> task = [&](int t) {
+          LevelSizeBatch& x = t == 0 ? *batch : *beside[t - 1];
+          const std::size_t at = static_cast<std::size_t>(t) * lanes;
+          x.run(g, roots.data() + at, slots.data() + at, limits.data() + at, k[t]);
+        };
+        if (tasks == 1) {
+          task(0);
+        } else {
+          pool->Run(tasks, task);
+          for (int t = 1; t < tasks; ++t)
+            batch->adopt(*beside[t - 1], slots.data() + static_cast<std::size_t>(t) * lanes, k[t]);
+        }
         for (; p < w0 + win && !deeper && batch->evaluated(p - w0); ++p) {
           const std::int32_t x = fwd(p);
           const LevelSizeBatch::Outcome r = batch->outcome(p - w0, bw);

@@ -287,6 +287,9 @@ class LevelSizeBatch {
   std::int32_t completeWidth(std::int32_t slot) const;
   // What GPSSLS gives for the root in SLOT with limit L (L <= the limit it ran with).
   Outcome outcome(std::int32_t slot, std::int32_t limit) const;
+  // Takes the summaries of SLOTS[0..COUNT) from OTHER, which evaluated them in the same
+  // window (on another thread).
+  void adopt(const LevelSizeBatch& other, const std::int32_t* slots, int count);
 
  private:
   enum class State : std::uint8_t { kNone, kRunning, kComplete, kStopped, kTooMany };
@@ -326,10 +329,11 @@ class LevelSizeBatch {
 // remain (and the first root of a pass is behind, unless MINBATCH is 1), windows of the
 // roots are evaluated together (LevelSizeBatch) in batches of LANES (1..kLanes), grouped
 // by closeness when GROUPED, else in the order of the search; MINBATCH <= 0 evaluates
-// every root with GPSSLS alone. All give the same results, columns and errors.
+// every root with GPSSLS alone. THREADS batches run at once (0: as many as the machine
+// and the model's size make worth it). All give the same results, columns and errors.
 bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
                     std::int32_t availb, std::int32_t stnode, std::int32_t nleft,
                     Diameter& d, Status& st, std::int32_t minBatch,
-                    int lanes = LevelSizeBatch::kLanes, bool grouped = true);
+                    int lanes = LevelSizeBatch::kLanes, bool grouped = true, int threads = 0);
 
 }  // namespace nivro

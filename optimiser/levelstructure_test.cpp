@@ -532,7 +532,8 @@ TEST(LevelStructureDiameter, TogetherEqualsOneByOne) {
       Diameter d;
       std::vector<std::int32_t> degree, work;
     };
-    auto search = [&](std::int32_t batch, int lanes = LevelSizeBatch::kLanes, bool grouped = true) {
+    auto search = [&](std::int32_t batch, int lanes = LevelSizeBatch::kLanes, bool grouped = true,
+                      int threads = 1) {
       Run r;
       r.degree = degree0;
       // The same leftovers in WORK for both searches.
@@ -546,7 +547,7 @@ TEST(LevelStructureDiameter, TogetherEqualsOneByOne) {
       g.rstart = OneBased<const std::int32_t>(a.rstart.data(), a.rstart.size());
       g.connec = OneBased<std::int32_t>(connec.data(), connec.size());
       r.ok = diameterSearch(g, OneBased<std::int32_t>(r.work.data(), r.work.size()), num, availb,
-                            stnode, nleft, r.d, r.st, batch, lanes, grouped);
+                            stnode, nleft, r.d, r.st, batch, lanes, grouped, threads);
       return r;
     };
     if (room >= 2) {
@@ -563,10 +564,13 @@ TEST(LevelStructureDiameter, TogetherEqualsOneByOne) {
     const Run grouped = search(minBatch);
     const Run small = search(minBatch, fewLanes, true);
     const Run ordered = search(minBatch, pick() % 2 == 0 ? LevelSizeBatch::kLanes : fewLanes, false);
-    for (const Run* variant : {&grouped, &small, &ordered}) {
+    // Several small batches at once on threads, each with the limits of its round.
+    const Run threaded = search(minBatch, fewLanes, pick() % 2 == 0, 2 + static_cast<int>(pick() % 3));
+    for (const Run* variant : {&grouped, &small, &ordered, &threaded}) {
       const Run& all = *variant;
-      const std::string what = "case " + std::to_string(it) + " variant " +
-                               std::to_string(variant == &grouped ? 0 : variant == &small ? 1 : 2);
+      const std::string what =
+          "case " + std::to_string(it) + " variant " +
+          std::to_string(variant == &grouped ? 0 : variant == &small ? 1 : variant == &ordered ? 2 : 3);
       ASSERT_EQ(all.ok, one.ok) << what;
       ASSERT_EQ(all.st.error, one.st.error) << what;
       ASSERT_EQ(all.st.space, one.st.space) << what;
