@@ -139,26 +139,25 @@ bool NivroWrote(const fs::path& dir) {
   return fs::file_size(dir / "MODELOUT.FEM", ec) > 0 && !ec && fs::exists(dir / "MODEL.PRT");
 }
 
-std::vector<std::string> FileLines(const fs::path& p) {
-  std::vector<std::string> lines;
-  std::FILE* f = std::fopen(p.c_str(), "r");
-  if (f == nullptr) return lines;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, f) != nullptr) lines.emplace_back(buf);
-  std::fclose(f);
-  return lines;
-}
-
 // Same lines, except within the four lines after a DATE card (date, time, user, host).
+// Read line by line: the runner's own memory at a fork would count in the child's peak.
 bool SameOutput(const fs::path& a, const fs::path& b, bool fem) {
-  const auto x = FileLines(a), y = FileLines(b);
-  if (x.size() != y.size() || x.empty()) return false;
+  std::FILE* fa = std::fopen(a.c_str(), "r");
+  std::FILE* fb = std::fopen(b.c_str(), "r");
+  bool same = fa != nullptr && fb != nullptr;
+  char x[512], y[512];
   std::size_t date_until = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    if (fem && x[i].compare(0, 8, "DATE    ") == 0) date_until = i + 5;
-    if (x[i] != y[i] && i >= date_until) return false;
+  for (std::size_t i = 0; same; ++i) {
+    const bool more_a = std::fgets(x, sizeof x, fa) != nullptr;
+    const bool more_b = std::fgets(y, sizeof y, fb) != nullptr;
+    if (more_a != more_b) same = false;
+    if (!more_a || !same) break;
+    if (fem && std::strncmp(x, "DATE    ", 8) == 0) date_until = i + 5;
+    if (std::strcmp(x, y) != 0 && i >= date_until) same = false;
   }
-  return true;
+  if (fa != nullptr) std::fclose(fa);
+  if (fb != nullptr) std::fclose(fb);
+  return same;
 }
 
 // Runs REFERENCE on the model of DIR in a folder of its own; true when it writes what

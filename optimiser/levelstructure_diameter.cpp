@@ -79,6 +79,59 @@ class BatchPool {
   bool quit_ = false;
 };
 
+// The graph that the batches walk: the unmarked nodes renumbered, those of the component
+// in the breadth-first order of FWD(1..ACTIVE) and then the others in their order, each
+// list without its marked nodes (which a structure never lists). Level sizes do not
+// depend on the numbering, so the batches give the same summaries on it; a structure
+// then sweeps memory nearly in order where the model's own numbering jumps about.
+struct LocalGraph {
+  std::vector<std::int32_t> of;  // OF(x): the new number of node x, 0 when marked
+  std::vector<std::int32_t> degree, rstart, connec;
+  Graph graph;
+
+  void Build(const Graph& g, OneBased<const std::int32_t> fwd, std::int32_t active) {
+    of.assign(static_cast<std::size_t>(g.n) + 1, 0);
+    std::vector<std::int32_t> old;  // old[k - 1]: the node numbered k
+    old.reserve(static_cast<std::size_t>(g.n));
+    for (std::int32_t k = 1; k <= active; ++k) {
+      old.push_back(fwd(k));
+      of[static_cast<std::size_t>(fwd(k))] = k;
+    }
+    for (std::int32_t x = 1; x <= g.n; ++x) {
+      if (g.degree(x) > 0 && of[static_cast<std::size_t>(x)] == 0) {
+        old.push_back(x);
+        of[static_cast<std::size_t>(x)] = static_cast<std::int32_t>(old.size());
+      }
+    }
+    const auto m = static_cast<std::int32_t>(old.size());
+    degree.assign(static_cast<std::size_t>(m), 0);
+    rstart.assign(static_cast<std::size_t>(m) + 1, 1);
+    connec.clear();
+    for (std::int32_t k = 1; k <= m; ++k) {
+      const std::int32_t x = old[static_cast<std::size_t>(k) - 1];
+      rstart[static_cast<std::size_t>(k) - 1] = static_cast<std::int32_t>(connec.size()) + 1;
+      const std::int32_t first = g.rstart(x), len = std::abs(g.degree(x));
+      for (std::int32_t q = 0; q < len; ++q) {
+        const std::int32_t y = of[static_cast<std::size_t>(g.connec(first + q))];
+        if (y != 0) connec.push_back(y);
+      }
+      // A node whose neighbours are all marked keeps a positive degree (a zero one reads
+      // as marked): it lists itself, which a structure that expands it has listed.
+      if (static_cast<std::int32_t>(connec.size()) + 1 == rstart[static_cast<std::size_t>(k) - 1])
+        connec.push_back(k);
+      degree[static_cast<std::size_t>(k) - 1] =
+          static_cast<std::int32_t>(connec.size()) + 1 - rstart[static_cast<std::size_t>(k) - 1];
+    }
+    rstart[static_cast<std::size_t>(m)] = static_cast<std::int32_t>(connec.size()) + 1;
+    if (connec.empty()) connec.push_back(0);
+    graph.n = m;
+    graph.degree = OneBased<std::int32_t>(degree.data(), degree.size());
+    graph.rstart = OneBased<const std::int32_t>(rstart.data(), rstart.size());
+    graph.connec = OneBased<std::int32_t>(connec.data(), connec.size());
+    graph.ifile = g.ifile;
+  }
+};
+
 // Batches run at once on a model of N nodes: a few cores, where a batch is worth a
 // thread's hand-over.
 int AutomaticThreads(std::int32_t n) {
@@ -242,6 +295,7 @@ bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
   // Batches of one round beside BATCH's, each with its own scratch, and their threads.
   std::vector<std::unique_ptr<LevelSizeBatch>> beside;
   std::unique_ptr<BatchPool> pool;
+  LocalGraph local;  // laid out at the first batch
   std::vector<std::int32_t> order, bound, roots, slots, limits;
   // Builds the structure of root X, judged from its level sizes alone, in column C:
   // it must have the depth and width it was judged by.
@@ -306,6 +360,7 @@ bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
       }
       if (!batch) {
         batch = std::make_unique<LevelSizeBatch>(g.n);
+        local.Build(g, fwd, d.active);
         roots.resize(static_cast<std::size_t>(lanes) * threads);
         slots.resize(static_cast<std::size_t>(lanes) * threads);
         limits.resize(static_cast<std::size_t>(lanes) * threads);
@@ -352,7 +407,7 @@ bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
           for (int i = 0; i < k[t]; ++i) {
             const std::size_t at = static_cast<std::size_t>(t) * lanes + i;
             slots[at] = order[bt + i];
-            roots[at] = fwd(w0 + slots[at]);
+            roots[at] = local.of[static_cast<std::size_t>(fwd(w0 + slots[at]))];
             limits[at] = bound[slots[at]];
           }
         }
@@ -360,7 +415,7 @@ bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
         const std::function<void(int)> task = [&](int t) {
           LevelSizeBatch& x = t == 0 ? *batch : *beside[t - 1];
           const std::size_t at = static_cast<std::size_t>(t) * lanes;
-          x.run(g, roots.data() + at, slots.data() + at, limits.data() + at, k[t]);
+          x.run(local.graph, roots.data() + at, slots.data() + at, limits.data() + at, k[t]);
         };
         if (tasks == 1) {
           task(0);
