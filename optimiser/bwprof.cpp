@@ -13,30 +13,30 @@ struct MdAccess {
   MdWordTransfer read = nullptr;   // MARS02
   MdWordTransfer write = nullptr;  // MAWS02
 };
-MdAccess mdAccess;
+MdAccess md_access;
 
 }  // namespace
 
-void setMdWordTransfer(MdWordTransfer read, MdWordTransfer write) {
-  mdAccess.read = read;
-  mdAccess.write = write;
+void SetMdWordTransfer(MdWordTransfer read, MdWordTransfer write) {
+  md_access.read = read;
+  md_access.write = write;
 }
 
-bool readMdWords(std::int32_t ifile, std::int32_t ipt, std::int32_t nw, std::int32_t* array) {
+bool ReadMdWords(std::int32_t ifile, std::int32_t ipt, std::int32_t nw, std::int32_t* array) {
   if (nw == 0) return true;
-  if (mdAccess.read == nullptr || nw < 0 || ipt < 1) return false;
+  if (md_access.read == nullptr || nw < 0 || ipt < 1) return false;
   std::int32_t p = ipt;
-  mdAccess.read(ifile, p, nw, array);
+  md_access.read(ifile, p, nw, array);
   return static_cast<std::int64_t>(p) == static_cast<std::int64_t>(ipt) + nw;
 }
 
-bool writeMdWords(std::int32_t ifile, std::int32_t ipt, std::int32_t nw,
+bool WriteMdWords(std::int32_t ifile, std::int32_t ipt, std::int32_t nw,
                   const std::int32_t* array) {
   if (nw == 0) return true;
-  if (mdAccess.write == nullptr || nw < 0 || ipt < 1) return false;
+  if (md_access.write == nullptr || nw < 0 || ipt < 1) return false;
   std::int32_t p = ipt;
   // MAWS02 takes a plain word array; it does not write to it.
-  mdAccess.write(ifile, p, nw, const_cast<std::int32_t*>(array));
+  md_access.write(ifile, p, nw, const_cast<std::int32_t*>(array));
   return static_cast<std::int64_t>(p) == static_cast<std::int64_t>(ipt) + nw;
 }
 
@@ -47,14 +47,14 @@ namespace {
 // BUFFER(1..nw) and returns false to stop. False when a read fails, when the buffer is
 // empty (and LEN > 0), or when PIECE stopped.
 template <typename Piece>
-bool readInPieces(std::int32_t ifile, std::int32_t from, std::int32_t len,
+bool ReadInPieces(std::int32_t ifile, std::int32_t from, std::int32_t len,
                   runtime::OneBased<std::int32_t> buffer, Piece piece) {
   const std::int32_t room = static_cast<std::int32_t>(
       std::min<std::size_t>(buffer.size(), static_cast<std::size_t>(INT32_MAX)));
   if (len > 0 && room < 1) return false;
   for (std::int32_t done = 0; done < len;) {
     const std::int32_t nw = std::min(room, len - done);
-    if (!readMdWords(ifile, from + done, nw, buffer.data()) || !piece(done, nw)) return false;
+    if (!ReadMdWords(ifile, from + done, nw, buffer.data()) || !piece(done, nw)) return false;
     done += nw;
   }
   return true;
@@ -77,9 +77,9 @@ std::int32_t CMPCON(std::int32_t n, runtime::OneBased<const std::int32_t> degree
       // Through the buffer, a piece at a time; each piece is read before the words it
       // lands on could be needed again, because the move goes downwards.
       auto write = [&](std::int32_t done, std::int32_t nw) {
-        return writeMdWords(ifile, e + done, nw, connec.data());
+        return WriteMdWords(ifile, e + done, nw, connec.data());
       };
-      if (!readInPieces(ifile, from, len, connec, write)) return -1;
+      if (!ReadInPieces(ifile, from, len, connec, write)) return -1;
     }
     rstart(i + 1) = e;
   }
@@ -120,7 +120,7 @@ std::int32_t BWPROF(std::int32_t n, runtime::OneBased<const std::int32_t> degree
       }
       widen(i, &connec(rstart(i)), len, w);
     } else {
-      ok = readInPieces(ifile, rstart(i), len, connec, [&](std::int32_t, std::int32_t nw) {
+      ok = ReadInPieces(ifile, rstart(i), len, connec, [&](std::int32_t, std::int32_t nw) {
         widen(i, connec.data(), nw, w);
         return ok;
       });

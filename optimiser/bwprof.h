@@ -17,13 +17,13 @@ using MdWordTransfer = void (*)(std::int32_t ifile, std::int32_t& ipt, std::int3
 // Sets the routines that read (MARS02) and write (MAWS02) MD-file words for every list
 // that lives on a file (IFILE > 0). The run keeps its lists in core and sets none; tests
 // set in-memory stand-ins. Either may be null (transfers then fail).
-void setMdWordTransfer(MdWordTransfer read, MdWordTransfer write);
+void SetMdWordTransfer(MdWordTransfer read, MdWordTransfer write);
 
 // Reads NW words from word IPT of MD-file IFILE into array[0..NW-1]. Returns true when
 // the read routine is set and moved the pointer on by NW (NW = 0 always succeeds).
-bool readMdWords(std::int32_t ifile, std::int32_t ipt, std::int32_t nw, std::int32_t* array);
-// Writes NW words at word IPT; true on success, as readMdWords.
-bool writeMdWords(std::int32_t ifile, std::int32_t ipt, std::int32_t nw,
+bool ReadMdWords(std::int32_t ifile, std::int32_t ipt, std::int32_t nw, std::int32_t* array);
+// Writes NW words at word IPT; true on success, as ReadMdWords.
+bool WriteMdWords(std::int32_t ifile, std::int32_t ipt, std::int32_t nw,
                   const std::int32_t* array);
 
 // CMPCON: closes the gaps between the lists of nodes 1..N. For i = 1..N-1, when list i

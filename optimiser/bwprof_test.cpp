@@ -13,19 +13,19 @@ namespace {
 
 using runtime::OneBased;
 
-std::vector<std::int32_t> fileWords;
-bool failWrites = false;
+std::vector<std::int32_t> file_words;
+bool fail_writes = false;
 
-void mdRead(std::int32_t ifile, std::int32_t& ipt, std::int32_t nw, std::int32_t* array) {
-  if (ifile != 1 || ipt < 1 || static_cast<std::size_t>(ipt) - 1 + nw > fileWords.size()) return;
-  std::copy_n(fileWords.begin() + (ipt - 1), nw, array);
+void MdRead(std::int32_t ifile, std::int32_t& ipt, std::int32_t nw, std::int32_t* array) {
+  if (ifile != 1 || ipt < 1 || static_cast<std::size_t>(ipt) - 1 + nw > file_words.size()) return;
+  std::copy_n(file_words.begin() + (ipt - 1), nw, array);
   ipt += nw;
 }
 
-void mdWrite(std::int32_t ifile, std::int32_t& ipt, std::int32_t nw, std::int32_t* array) {
-  if (ifile != 1 || failWrites || ipt < 1) return;
-  if (static_cast<std::size_t>(ipt) - 1 + nw > fileWords.size()) fileWords.resize(ipt - 1 + nw);
-  std::copy_n(array, nw, fileWords.begin() + (ipt - 1));
+void MdWrite(std::int32_t ifile, std::int32_t& ipt, std::int32_t nw, std::int32_t* array) {
+  if (ifile != 1 || fail_writes || ipt < 1) return;
+  if (static_cast<std::size_t>(ipt) - 1 + nw > file_words.size()) file_words.resize(ipt - 1 + nw);
+  std::copy_n(array, nw, file_words.begin() + (ipt - 1));
   ipt += nw;
 }
 
@@ -84,15 +84,15 @@ TEST(Bwprof, DefinitionExamples) {
     EXPECT_EQ(in.bandw, c.bandw);
     EXPECT_EQ(in.profil, c.profil);
     // On the file, with a buffer of one word (lists read in pieces) and of four.
-    fileWords = s.connec;
-    setMdWordTransfer(mdRead, mdWrite);
+    file_words = s.connec;
+    SetMdWordTransfer(MdRead, MdWrite);
     for (std::size_t buffer : {1u, 4u}) {
       const Figures on = measure(s, 1, buffer);
       EXPECT_EQ(on.status, 0);
       EXPECT_EQ(on.bandw, c.bandw);
       EXPECT_EQ(on.profil, c.profil);
     }
-    setMdWordTransfer(nullptr, nullptr);
+    SetMdWordTransfer(nullptr, nullptr);
   }
 }
 
@@ -128,7 +128,7 @@ TEST(Bwprof, BadListsAreReported) {
   s.degree[1] = 3;  // list past CONNEC
   EXPECT_EQ(measure(s, 0).status, -1);
   // On the file with no read routine set.
-  setMdWordTransfer(nullptr, nullptr);
+  SetMdWordTransfer(nullptr, nullptr);
   EXPECT_EQ(measure(slotted({{2}, {1}}, 2), 1, 2).status, -1);
 }
 
@@ -147,15 +147,15 @@ TEST(Cmpcon, ClosesGapsInCoreAndOnFile) {
 
   for (std::size_t buffer : {1u, 2u, 8u}) {
     Slotted f = slotted(lists, 5);
-    fileWords = f.connec;
-    setMdWordTransfer(mdRead, mdWrite);
+    file_words = f.connec;
+    SetMdWordTransfer(MdRead, MdWrite);
     std::vector<std::int32_t> buf(buffer);
     EXPECT_EQ(CMPCON(5, OneBased<const std::int32_t>(f.degree.data(), 5),
                      OneBased<std::int32_t>(f.rstart.data(), 6),
                      OneBased<std::int32_t>(buf.data(), buf.size()), 1),
               0);
     EXPECT_EQ(f.rstart, starts) << buffer;
-    EXPECT_TRUE(std::equal(packed.begin(), packed.end(), fileWords.begin())) << buffer;
+    EXPECT_TRUE(std::equal(packed.begin(), packed.end(), file_words.begin())) << buffer;
     // The packed lists measure as the slotted ones did.
     const Figures before = measure(slotted(lists, 5), 0);
     const Figures after = measure(f, 1, buffer);
@@ -164,15 +164,15 @@ TEST(Cmpcon, ClosesGapsInCoreAndOnFile) {
   }
   // A failing write is reported.
   Slotted f = slotted(lists, 5);
-  fileWords = f.connec;
-  failWrites = true;
+  file_words = f.connec;
+  fail_writes = true;
   std::vector<std::int32_t> buf(4);
   EXPECT_EQ(CMPCON(5, OneBased<const std::int32_t>(f.degree.data(), 5),
                    OneBased<std::int32_t>(f.rstart.data(), 6),
                    OneBased<std::int32_t>(buf.data(), buf.size()), 1),
             -1);
-  failWrites = false;
-  setMdWordTransfer(nullptr, nullptr);
+  fail_writes = false;
+  SetMdWordTransfer(nullptr, nullptr);
 }
 
 }  // namespace

@@ -12,11 +12,11 @@
 #include "optimiser/cardstream.h"
 #include "optimiser/connectivity.h"
 #include "optimiser/femfiles.h"
-#include "optimiser/levelstructure.h"
+#include "optimiser/levelstructure/levelstructure.h"
 #include "optimiser/newfem.h"
 #include "optimiser/optmsg.h"
 #include "optimiser/optuni.h"
-#include "optimiser/rowtable.h"
+#include "optimiser/rowtable/rowtable.h"
 #include "platform/format.h"
 #include "platform/units.h"
 #include "runtime/args.h"
@@ -91,6 +91,8 @@ struct RunState {
 };
 RunState g_run;
 
+LevelStructureDriver g_level_structure_driver = GPSREN;
+
 void PrintList(std::string_view text) {
   const platform::OutItem item = text;
   platform::WriteRecord(OPTUNI().print, platform::ListWrite(std::span(&item, 1)));
@@ -119,8 +121,10 @@ std::int32_t Ask(std::int32_t deflt, std::string_view prompt,
   return chosen;
 }
 
-// Steps 1 to 19 of the run; a return is the end of the run.
+// Steps 1 to 19 of the run, each marked by its number; a return is the end of
+// the run (step 20, in OPTRUN).
 void RunBody(RunState& r) {
+  // Step 1: the command mode and the command input file.
   char interface[80];
   std::int32_t st = 0;
   runtime::ARGSTR("INTERFACE", runtime::TextRef(interface), st);
@@ -128,13 +132,13 @@ void RunBody(RunState& r) {
   if (r.pick) cli::PCKMOD(1);
   cli::OPNCMD(68, ".JNL");
 
-  // The input file.
+  // Step 2: the input file.
   runtime::TextRef(r.name).fill();
   OPEFEM(OPTUNI().fem_in, runtime::TextRef(r.name), "OLD", r.form);
   if (cli::TRMNAT()) return;
   runtime::CopyText(runtime::TextRef(r.input), std::string_view(r.name, sizeof r.name));
 
-  // The number of nodes: an integer, or NO to count them.
+  // Step 3: the number of nodes: an integer, or NO to count them.
   static constexpr std::array<std::string_view, 1> kNo = {"NO"};
   for (;;) {
     cli::SETALI();
@@ -149,6 +153,7 @@ void RunBody(RunState& r) {
     cli::NEWTRY(1);
   }
 
+  // Step 4: the new interface file.
   static constexpr std::array<std::string_view, 2> kYesNo = {"YES", "NO"};
   r.new_fem = Ask(1, "CREATE A NEW INTERFACE FILE", kYesNo) == 1;
   if (cli::TRMNAT()) return;
@@ -157,6 +162,7 @@ void RunBody(RunState& r) {
     if (cli::TRMNAT()) return;
     runtime::CopyText(runtime::TextRef(r.output), std::string_view(r.name, sizeof r.name));
   }
+  // Step 5: the renumbering file.
   r.renumbering_file = Ask(2, "CREATE A RENUMBERING FILE", kYesNo) == 1;
   if (cli::TRMNAT()) return;
   if (r.renumbering_file) {
@@ -166,7 +172,7 @@ void RunBody(RunState& r) {
     if (cli::TRMNAT()) return;
   }
 
-  // The IDENT card, and the node count.
+  // Step 6: the IDENT card.
   Card ident;
   ReadCard(r.form, ident);
   if (!NameIs(ident, "IDENT")) {
@@ -175,21 +181,24 @@ void RunBody(RunState& r) {
     return;
   }
   r.slevel = Itrunc(ident.value(1));
+  // Step 7: the node count.
   if (r.count_nodes) {
     CNTNOD(r.form, r.nnodes);
     r.n = r.nnodes;
   }
 
+  // Step 8: the layout, and what matters most.
   const Layout lay = MakeLayout(r.n);
   static constexpr std::array<std::string_view, 2> kWhat = {"PROFILE", "BANDWIDTH"};
   r.choice = Ask(2, "PROFILE OR BANDWIDTH MOST IMPORTANT", kWhat);
   if (cli::TRMNAT()) return;
   const std::int32_t optpro = r.choice == 2 ? 0 : 1;
 
+  // Step 9.
   IssueBlank();
   IssueValue(-10, r.nnodes);
 
-  // In core or out of core (exact 64-bit products).
+  // Step 10: in core or out of core (exact 64-bit products).
   const std::int64_t nn = r.nnodes;
   const bool out_of_core =
       (r.slevel == 1 && 100 * nn > lay.lim) || (r.slevel >= 2 && nn * nn > lay.lim);
@@ -207,7 +216,7 @@ void RunBody(RunState& r) {
     return;
   }
 
-  // Connectivity and the figures of the numbering read.
+  // Step 11: connectivity and the figures of the numbering read.
   platform::RewindUnit(OPTUNI().fem_in);
   const std::int64_t np1 = static_cast<std::int64_t>(r.n) + 1;
   OneBased<std::int32_t> connec = WRest(lay.p7);
@@ -219,15 +228,17 @@ void RunBody(RunState& r) {
          r.nnodes, r.slevel, r.istat);
   if (r.istat != 0) return;
 
+  // Step 12.
   IssueBlank();
   IssueValue(-12, r.bw0);
   IssueValue(-13, r.pr0);
   if (r.nexcl1 > 0) IssueValue(-11, static_cast<std::int64_t>(r.nexcl1) + r.nexcl2);
 
+  // Step 13.
   r.nact = r.nnodes - r.nexcl1 - r.nexcl2;
   if (r.nact <= 2) return;
 
-  // Work space for the renumbering: the words after the lists of nodes 1..NACT.
+  // Step 14: work space for the renumbering: the words after the lists of nodes 1..NACT.
   auto measure = [&] {
     r.lused = std::max<std::int64_t>(rstart(r.nact) + lay.p7 + r.nact,
                                      lay.p7 + rstart(r.nact) + degree(r.nact));
@@ -243,18 +254,12 @@ void RunBody(RunState& r) {
     }
   }
 
-  // Renumbering: the level structure, else the row table.
+  // Step 15: renumbering: the level structure, else the row table.
   OneBased<std::int32_t> newnum = W(lay.p1, np1);
   OneBased<std::int32_t> oldnum = W(1, np1);
-  const std::int32_t forced = forcedLevelStructureError();
-  if (forced != 0) {
-    r.istat = forced;
-    r.ispace = -1;
-  } else {
-    GPSREN(r.nact, degree, rstart, connec, r.ooc, optpro,
-           static_cast<std::int32_t>(r.lfree), permut, W(r.lused, r.lfree), r.bw1, r.pr1,
-           r.istat, r.ispace);
-  }
+  g_level_structure_driver(r.nact, degree, rstart, connec, r.ooc, optpro,
+                           static_cast<std::int32_t>(r.lfree), permut, W(r.lused, r.lfree),
+                           r.bw1, r.pr1, r.istat, r.ispace);
   if (r.istat == 0) {
     INVPRM(r.nact, permut, W(r.lused, r.lfree), newnum, oldnum);
   } else {
@@ -270,7 +275,7 @@ void RunBody(RunState& r) {
     }
   }
 
-  // Excluded nodes follow the active ones.
+  // Step 16: excluded nodes follow the active ones.
   if (r.nexcl1 > 0) {
     OneBased<std::int32_t> perm = W(lay.p2, np1);
     OneBased<std::int32_t> tmp = W(lay.p3, np1);
@@ -281,10 +286,12 @@ void RunBody(RunState& r) {
     for (std::int32_t k = 1; k <= r.nnodes; ++k) newnum(oldnum(k)) = k;
   }
 
+  // Step 17.
   IssueValue(-14, r.bw1);
   IssueValue(-15, r.pr1);
   IssueBlank();
 
+  // Step 18: the renumbering file.
   if (r.renumbering_file) {
     const std::int32_t wst =
         WRTPRT(OPTUNI().renum, r.bw0, r.pr0, r.bw1, r.pr1, r.nnodes, newnum);
@@ -295,6 +302,7 @@ void RunBody(RunState& r) {
     }
   }
 
+  // Step 19: the new interface file.
   if (r.new_fem) {
     platform::RewindUnit(OPTUNI().fem_in);
     const std::int32_t fst = NEWFEM(r.form, r.n, r.nnodes, oldnum, newnum,
@@ -316,9 +324,14 @@ void RunBody(RunState& r) {
 
 }  // namespace
 
+void SetLevelStructureDriver(LevelStructureDriver driver) {
+  g_level_structure_driver = driver != nullptr ? driver : GPSREN;
+}
+
 void OPTRUN() {
   g_run = RunState{};
   RunBody(g_run);
+  // Step 20: the end.
   // An unfinished new interface file never takes the place of anything.
   DiscardFemOutput(OPTUNI().fem_out);
   if (g_run.pick) cli::RLSDTY(72);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "runtime/onebased.h"
+
 namespace nivro {
 
 // Words of the run's work array W(1..2000000).
@@ -20,5 +22,17 @@ inline constexpr std::int32_t kWorkWords = 2000000;
 // renumbering file, when opened, stays empty. A model that needs the
 // out-of-core method is reported and ends the run without output.
 void OPTRUN();
+
+// The in-core level-structure driver that OPTRUN calls, with GPSREN's arguments
+// (optimiser/levelstructure/levelstructure.h). GPSREN unless a test sets another,
+// for example one that fails so that an ordinary model takes the row-table path;
+// nullptr restores GPSREN.
+using LevelStructureDriver = void (*)(
+    std::int32_t n, runtime::OneBased<std::int32_t> degree,
+    runtime::OneBased<const std::int32_t> rstart, runtime::OneBased<std::int32_t> connec,
+    std::int32_t ifile, std::int32_t optpro, std::int32_t wrklen,
+    runtime::OneBased<std::int32_t> permut, runtime::OneBased<std::int32_t> work,
+    std::int64_t& bandwd, std::int64_t& profil, std::int32_t& error, std::int32_t& space);
+void SetLevelStructureDriver(LevelStructureDriver driver);
 
 }  // namespace nivro
