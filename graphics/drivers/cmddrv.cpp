@@ -38,7 +38,9 @@ int WriteRecord() {
     const auto w = static_cast<std::uint32_t>(g.record[i]);
     for (int k = 0; k < 4; ++k) bytes[4 * i + k] = static_cast<std::byte>((w >> (8 * k)) & 255);
   }
-  const int st = platform::WriteUnformatted(kUnit, bytes);
+  // Flushed at once, so that a failed write is seen by the call that made it.
+  int st = platform::WriteUnformatted(kUnit, bytes);
+  if (st == 0) st = platform::FlushUnit(kUnit);
   std::fill(g.record.begin() + 1, g.record.end(), 0);
   return st;
 }

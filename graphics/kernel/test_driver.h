@@ -159,7 +159,7 @@ class KernelTest : public ::testing::Test {
     ResetDriverSlots();
   }
   // Opens the recorder as device type 2 and forgets the opening's trace.
-  void OpenRecorder() {
+  static void OpenRecorder() {
     NITDEV(kRecType);
     Rec().trace.clear();
   }
@@ -171,7 +171,7 @@ class KernelTest : public ::testing::Test {
     k.pending_move = 1;
     k.line_type = 1;
   }
-  std::vector<std::string>& Trace() { return Rec().trace; }
+  static std::vector<std::string>& Trace() { return Rec().trace; }
 
   std::vector<std::string> out_;
 };
