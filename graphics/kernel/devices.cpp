@@ -125,6 +125,11 @@ void DRVNIM(std::int32_t& fcode, std::string_view code, std::int32_t length) {
 
 void PIKDEV(std::int32_t /*fcode*/) {}
 
+void HookWindow() {}
+void HookPoint(float /*x*/, float /*y*/) {}
+void HookPolygon(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
+void HookScan(std::int32_t, std::int32_t) {}
+
 void DEVSEL(std::int32_t ident) {
   KernelState& k = K();
   if (ident == -1) {

@@ -50,6 +50,15 @@ void SLTINI();
 // The body of every stub: CODE is the four-letter code of the device.
 void DRVNIM(std::int32_t& fcode, std::string_view code, std::int32_t length);
 
+// The four empty output hooks, called only while the kernel's hook flag is
+// set (nothing in this system sets it): after a window or viewport
+// instruction, after each point instruction, in polygon output and in scan
+// conversion.
+void HookWindow();
+void HookPoint(float x, float y);
+void HookPolygon(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t e);
+void HookScan(std::int32_t a, std::int32_t b);
+
 // The pick pseudo-device; a stand-in that ignores its calls (its storing
 // flags stay 0) until the segment store is built.
 void PIKDEV(std::int32_t fcode);

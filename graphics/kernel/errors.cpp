@@ -249,9 +249,19 @@ void MSGLIN(std::string_view label, std::int32_t length, std::int32_t integer, s
   platform::WriteRecord(PrintUnit(), " " + text + " " + RightAligned(integer, 10));
 }
 
+namespace {
+SegmentEndFn g_segment_end = nullptr;
+}  // namespace
+
+void SetSegmentEndHandler(SegmentEndFn handler) { g_segment_end = handler; }
+
 void EndOpenSegment() {
   KernelState& k = K();
   if (k.open_segment == 0) return;
+  if (g_segment_end != nullptr) {
+    g_segment_end();
+    return;
+  }
   k.open_segment = 0;
   k.no_segment_flag = -1;
   if (k.cur_entry != 0) OUTOPC(10, 0);

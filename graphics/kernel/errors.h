@@ -48,8 +48,12 @@ void SHUTDN();
 // Frees one block of kernel memory.
 void FREBLK(std::int32_t block);
 
-// Ends the open segment (the body of ENDPIC as far as this kernel has it).
+// Ends the open segment: the handler that the segment routines install (the
+// body of ENDPIC), or, without one, the end-of-segment instruction 10 / 0 and
+// no segment open.
 void EndOpenSegment();
+using SegmentEndFn = void (*)();
+void SetSegmentEndHandler(SegmentEndFn handler);
 
 // Tables of the long form.
 inline constexpr int kRoutineRows = 380;

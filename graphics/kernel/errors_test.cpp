@@ -9,6 +9,7 @@
 #include "graphics/kernel/devices.h"
 #include "graphics/kernel/lines.h"
 #include "graphics/kernel/stream.h"
+#include "graphics/kernel/syslayer.h"
 #include "graphics/kernel/test_driver.h"
 #include "graphics/kernel/transform.h"
 #include "runtime/text.h"
@@ -136,6 +137,32 @@ TEST_F(KernelTest, LongFormAddsArgumentLinesAndContinuations) {
   EXPECT_EQ(out_[12], "   * Value of argument    :    -77");
 }
 
+TEST_F(KernelTest, LongFormFromTheUsersMessageFile) {
+  const std::string dir = platform::testing::MakeTempDir();
+  ASSERT_FALSE(dir.empty());
+  platform::testing::WriteFile(dir + "/msg.txt",
+                               "015 Not this one\n016+First line of mine\n   +second\n    third\n017 next\n");
+  K().err.print_mode = 1;
+  K().err.error_unit = 67;
+  K().user_error_file = 1;
+  runtime::CopyText(runtime::TextRef(K().error_file_name.data(), K().error_file_name.size()),
+                    dir + "/msg.txt");
+  ERRREP(162, 4);
+  ASSERT_GE(out_.size(), 9u);
+  EXPECT_EQ(out_[5], "   " + runtime::PaddedString("First line of mine", 76));
+  EXPECT_EQ(out_[6], "   " + runtime::PaddedString("second", 76));
+  EXPECT_EQ(out_[7], "   " + runtime::PaddedString("third", 76));
+  EXPECT_EQ(out_[8], " ");
+  EXPECT_EQ(out_[9], "   * Routine giving error : QUIB  ");
+  EXPECT_FALSE(platform::UnitIsOpen(67));
+  out_.clear();
+  platform::testing::RemoveTempDir(dir);
+  ERRREP(162, 4);  // the file is gone: the table
+  EXPECT_EQ(out_[0], " Could not open user supplied error message file");
+  EXPECT_EQ(out_[6], "   ** " + runtime::PaddedString(
+                                   "Stack error - too many nested levels or unmatched calls.", 59));
+}
+
 TEST_F(KernelTest, LongFormFallsBackToShortForGood) {
   K().err.print_mode = 1;
   ERRREP(992, 5);  // error 99 has no message
@@ -184,6 +211,56 @@ TEST(KernelTables, MessageLinesAreFramedAndContinued) {
   EXPECT_EQ(second_line("025"), "                 picture code.");
   EXPECT_EQ(second_line("004"), "Graphical output generated but no device is \"current\".");
   EXPECT_EQ(second_line("064"), "\"next to previous\".");
+}
+
+}  // namespace
+}  // namespace quib
+
+namespace quib {
+namespace {
+
+using testing::KernelTest;
+
+TEST_F(KernelTest, ShutdownFreesTheBufferChainAndForgetsTheKernel) {
+  OpenRecorder();
+  // Two buffers: the first of two blocks (through word 7), the next buffer
+  // named by word 1 of the first block.
+  std::int32_t a = 0, a2 = 0, b = 0;
+  MEMGET(40, a);
+  MEMGET(40, a2);
+  MEMGET(40, b);
+  std::int32_t w = a2;
+  MOVWRD(a, 7, std::span<std::int32_t>(&w, 1), 1, 1);
+  w = b;
+  MOVWRD(a, 1, std::span<std::int32_t>(&w, 1), 1, 1);
+  K().memory_mode = 2;
+  K().chain_head = a;
+  BeginSegment(3);
+  SHUTDN();
+  EXPECT_EQ(Trace(), (std::vector<std::string>{"instr 10/0 0", "instr 8/4 255", "release"}));
+  EXPECT_EQ(BlockWords(a), 0);
+  EXPECT_EQ(BlockWords(a2), 0);
+  EXPECT_EQ(BlockWords(b), 0);
+  EXPECT_EQ(K().initialised, 0);
+  EXPECT_EQ(K().chain_head, 0);
+  EXPECT_EQ(K().cur_type, -1);
+  EXPECT_EQ(K().entry_slot[0], 0);
+}
+
+TEST_F(KernelTest, InstalledSegmentEndReplacesTheMinimalOne) {
+  static int ended = 0;
+  ended = 0;
+  SetSegmentEndHandler([] {
+    ++ended;
+    K().open_segment = 0;
+  });
+  OpenRecorder();
+  BeginSegment(2);
+  const float limits[4] = {0, 1, 0, 1};
+  VPORT(limits);
+  SetSegmentEndHandler(nullptr);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(Trace(), (std::vector<std::string>{"esc 0/G"}));
 }
 
 }  // namespace

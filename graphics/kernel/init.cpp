@@ -22,6 +22,7 @@ void KRNINI() {
   k.viewport_sc = {1.0f, 0.5f, 1.0f, 0.5f, 1.0f, 0.5f};
   k.csizes = {0.0125f, 0.025f};
   k.csizel = {0.7f, 0.5f};
+  for (auto& t : k.text_options) t.fill(' ');
   IDNMAT(k.matrix);
   SLTINI();
 }

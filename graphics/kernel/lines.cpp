@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "graphics/kernel/devices.h"
 #include "graphics/kernel/errors.h"
 #include "graphics/kernel/kstate.h"
 #include "graphics/kernel/stream.h"
@@ -11,8 +12,6 @@
 namespace quib {
 
 namespace {
-
-void PointHook(float /*x*/, float /*y*/) {}
 
 void SendPoint(std::int32_t sub, std::span<const float> p) {
   const float xyz[3] = {p[0], p[1], p[2]};
@@ -96,7 +95,7 @@ void MOVDRW() {
       if (visible && (k.pending_move != 0 || k.clip_result == 1 || k.clip_result == 3)) {
         if (k.ls_active != 0) LSGATH(k.start[0], k.start[1], 0);
         SendPoint(1, k.start);
-        if (k.hook_flag != 0) PointHook(k.start[0], k.start[1]);
+        if (k.hook_flag != 0) HookPoint(k.start[0], k.start[1]);
       }
     }
     if (visible) {
@@ -108,7 +107,7 @@ void MOVDRW() {
         }
         const std::int32_t sub = k.kind == 2 ? 5 : k.kind == 3 ? 9 : 3;
         SendPoint(sub, k.end);
-        if (sub == 3 && k.hook_flag != 0) PointHook(k.end[0], k.end[1]);
+        if (sub == 3 && k.hook_flag != 0) HookPoint(k.end[0], k.end[1]);
         k.pending_move = 0;
         if (k.kind == 3) return;
       } else {

@@ -76,6 +76,30 @@ TEST_F(LineTest, ThreeDimensionalClippingAtTheDepthLimits) {
   EXPECT_EQ(Trace(), (Lines{"instr 5/1 : 0.5 0.5 0.5", "instr 5/3 : 0.5 0.5 1"}));
 }
 
+TEST_F(LineTest, PieceFromBehindTheEyeStartsAtTheEyePlane) {
+  CLICTL(1);
+  KernelState& k = K();
+  k.previous = {0.5f, 0.5f, 0.5f, 0.0f};  // a point at infinity
+  k.point = {0.5f, 0.5f, 0.5f, 1.0f};
+  k.pen = 1;
+  k.kind = 0;
+  k.pending_move = 0;
+  MOVDRW();
+  EXPECT_EQ(Trace(), (Lines{"instr 5/1 : 1 1 1", "instr 5/3 : 0.5 0.5 0.5"}));
+  EXPECT_EQ(k.clip_result, 1);
+  Trace().clear();
+  k.previous = {0.5f, 0.5f, 0.5f, 1.0f};
+  k.point = {0.5f, 0.5f, 2.0f, 0.0f};  // towards infinity, start in front of the limit
+  MOVDRW();
+  EXPECT_EQ(k.clip_result, 2);
+  Trace().clear();
+  k.previous = {0.5f, 0.5f, 0.5f, 0.0f};
+  k.point = {0.5f, 0.5f, 0.0f, 0.0f};  // both at infinity: invisible
+  MOVDRW();
+  EXPECT_EQ(k.clip_result, 4);
+  EXPECT_TRUE(Trace().empty());
+}
+
 TEST_F(LineTest, TransformationIsApplied) {
   K().matrix[0] = 2.0f;
   K().matrix[13] = 1.0f;

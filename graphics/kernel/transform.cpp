@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "graphics/kernel/devices.h"
 #include "graphics/kernel/errors.h"
 #include "graphics/kernel/init.h"
 #include "graphics/kernel/kstate.h"
@@ -18,8 +19,6 @@ namespace {
 // Element (row i, column j), both from 0.
 inline float& At(std::span<float, 16> m, int i, int j) { return m[4 * j + i]; }
 inline float At(std::span<const float, 16> m, int i, int j) { return m[4 * j + i]; }
-
-void WindowHook() {}
 
 }  // namespace
 
@@ -46,7 +45,7 @@ void WINSET(std::int32_t n, std::span<const float> limits) {
   }
   if (k.open_segment != 0) {
     OUTOPP(4, 11, std::span<const float>(k.window_sc), 6);
-    if (k.hook_flag != 0) WindowHook();
+    if (k.hook_flag != 0) HookWindow();
   }
 }
 
