@@ -46,6 +46,7 @@ int WriteRecord() {
 }
 
 void Terminal(std::string_view line) {
+  platform::FlushUnit(6);  // what the program has written to standard output comes first
   const std::string text = " " + std::string(line) + "\n";
   platform::OsWrite(1, std::as_bytes(std::span<const char>(text.data(), text.size())), nullptr);
 }

@@ -256,9 +256,9 @@ void RLSDEV(std::int32_t ident) {
 void CLRDEV(std::int32_t ident, std::int32_t mode) {
   ENTCHK(4, 3);
   KernelState& k = K();
-  k.err.argument = 1;
   RNGCHK(ident, 0, 9999);
   const std::int32_t kept = k.cur_type;
+  k.err.argument = 1;
   DEVSEL(ident % 100);
   k.err.argument = 2;
   RNGCHK(mode, 0, 255);

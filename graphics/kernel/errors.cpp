@@ -2,6 +2,7 @@
 // the fatal shutdown of the graphics kernel.
 #include "graphics/kernel/errors.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -230,17 +231,21 @@ void ERRLNG(const ErrorBlock& block, std::int32_t& status) {
 }
 
 void ERRLIN(std::string_view text, std::int32_t length, std::int32_t integer, std::int32_t width) {
-  length = std::max<std::int32_t>(0, std::min<std::int32_t>(length, 80));
-  std::string line = runtime::PaddedString(text.substr(0, std::min<std::size_t>(text.size(), length)),
-                                           static_cast<std::size_t>(length));
+  // An 80-character line: the text, then the digits ending in column
+  // LENGTH + WIDTH (a number too wide for its field runs into the text).
+  length = std::clamp<std::int32_t>(length, 0, 80);
+  const std::int32_t end = width >= 1 ? std::min<std::int32_t>(length + width, 80) : length;
+  std::string line(80, ' ');
+  text.copy(line.data(), std::min<std::size_t>(text.size(), static_cast<std::size_t>(length)));
   if (width >= 1) {
     const std::int64_t mag = integer < 0 ? -static_cast<std::int64_t>(integer) : integer;
     std::string digits = std::to_string(mag);
     if (integer < 0) digits = "-" + digits;
-    if (static_cast<std::int32_t>(digits.size()) > width) digits = std::string(width, '*');
-    line += std::string(width - digits.size(), ' ') + digits;
+    const std::int32_t first = std::max<std::int32_t>(0, end - static_cast<std::int32_t>(digits.size()));
+    digits.copy(line.data() + first, static_cast<std::size_t>(end - first),
+                digits.size() - static_cast<std::size_t>(end - first));
   }
-  LongLine(line.substr(0, 80));
+  LongLine(std::string_view(line).substr(0, static_cast<std::size_t>(end)));
 }
 
 void MSGLIN(std::string_view label, std::int32_t length, std::int32_t integer, std::int32_t /*width*/) {

@@ -163,6 +163,13 @@ TEST_F(KernelTest, LongFormFromTheUsersMessageFile) {
                                    "Stack error - too many nested levels or unmatched calls.", 59));
 }
 
+TEST_F(KernelTest, LongFormLines) {
+  ERRLIN("AB", 4, -12, 5);
+  ERRLIN("ABCD", 4, 123456, 3);  // too wide: runs into the text
+  ERRLIN("AB", 4, 7, 0);
+  EXPECT_EQ(out_, (std::vector<std::string>{" AB    -12", " A123456", " AB  "}));
+}
+
 TEST_F(KernelTest, LongFormFallsBackToShortForGood) {
   K().err.print_mode = 1;
   ERRREP(992, 5);  // error 99 has no message

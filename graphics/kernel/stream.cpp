@@ -2,8 +2,6 @@
 // retry of OUTBLK and the redraw steps.
 #include "graphics/kernel/stream.h"
 
-#include <bit>
-
 #include "graphics/kernel/devices.h"
 #include "graphics/kernel/errors.h"
 #include "graphics/kernel/kstate.h"
@@ -29,19 +27,6 @@ std::int32_t CurrentClass() {
 }
 
 }  // namespace
-
-KernelState& K() {
-  static KernelState state;
-  return state;
-}
-
-InterfaceBlock& IFB() {
-  static InterfaceBlock block;
-  return block;
-}
-
-float InterfaceBlock::Float(int i) const { return std::bit_cast<float>(words_[i - 1]); }
-void InterfaceBlock::SetFloat(int i, float f) { words_[i - 1] = std::bit_cast<std::int32_t>(f); }
 
 void SetEndOfMediumHandler(EndOfMediumFn handler) { g_end_of_medium = handler; }
 
