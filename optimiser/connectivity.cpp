@@ -200,8 +200,8 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
     for (std::int32_t k = 1; k <= nel; ++k) {
       if (k == j) continue;
       const std::int32_t v = l.elnod(k);
-      bool known = false;
-      for (std::int32_t m = 0; m < d0 && !known; ++m) known = list[m] == v;
+      bool known = false;  // the whole list, without a branch per entry
+      for (std::int32_t m = 0; m < d0; ++m) known |= list[m] == v;
       if (known) continue;
       const std::int64_t next = static_cast<std::int64_t>(d) + 1;
       const std::int64_t room = static_cast<std::int64_t>(l.tmp.size());

@@ -41,6 +41,11 @@ struct Table {
   std::vector<std::string>* stdout_sink = nullptr;  // test stand-in for standard output
   bool stdout_partial = false;                      // standard output's record left open
   bool exit_hook = false;                           // CloseAllUnits registered with atexit
+  // The entry Find gave last (a map's entries stay where they are until erased): a run
+  // of record transfers on one unit looks it up once. Forgotten whenever an entry is
+  // added or erased.
+  int found_unit = 0;
+  Unit* found = nullptr;
 };
 
 Table& T();

@@ -22,9 +22,13 @@ Table& T() {
 }
 
 Unit* Find(int unit) {
-  auto& m = T().units;
-  auto it = m.find(unit);
-  return it == m.end() ? nullptr : &it->second;
+  Table& t = T();
+  if (t.found != nullptr && t.found_unit == unit) return t.found;
+  auto it = t.units.find(unit);
+  if (it == t.units.end()) return nullptr;
+  t.found_unit = unit;
+  t.found = &it->second;
+  return t.found;
 }
 
 bool IsStandard(int unit) { return (unit == 5 || unit == 6) && !Find(unit); }
@@ -171,6 +175,7 @@ int CloseImpl(int unit, bool remove) {
   int err = 0;
   if (OsClose(u->fd, &err) != 0 && rc == kIosOk) rc = close_status(err);
   if (remove && !u->scratch && OsRemove(u->name, &err) != 0 && rc == kIosOk) rc = close_status(err);
+  unit::T().found = nullptr;
   unit::T().units.erase(unit);
   return rc;
 }
@@ -213,6 +218,7 @@ int OpenUnit(int unit, const OpenParams& p) {
     u.pos = size;
     u.truncate_pending = false;
   }
+  unit::T().found = nullptr;
   unit::T().units[unit] = std::move(u);
   unit::EnsureExitHook();
   return kIosOk;

@@ -129,34 +129,47 @@ bool ParseCanonicalField(std::string_view field, float& value) {
       (f[13] != '+' && f[13] != '-')) {
     return false;
   }
-  std::uint32_t mantissa = 0;
-  for (int i : {2, 4, 5, 6, 7, 8, 9, 10, 11}) {
-    const auto d = static_cast<std::uint32_t>(f[i] - '0');
-    if (d > 9) return false;
-    mantissa = mantissa * 10 + d;
-  }
+  if constexpr (std::endian::native != std::endian::little) return false;
+  // The eight decimals at once: each byte less '0' must be 0..9.
+  std::uint64_t eight;
+  std::memcpy(&eight, f + 4, 8);
+  eight -= 0x3030303030303030u;
+  if (((eight | (eight + 0x7676767676767676u)) & 0x8080808080808080u) != 0) return false;
+  // Pairs, then fours, then all eight digits (little-endian: the first digit is lowest).
+  eight = (eight * 10 + (eight >> 8)) & 0x00FF00FF00FF00FFu;
+  eight = (eight * 100 + (eight >> 16)) & 0x0000FFFF0000FFFFu;
+  eight = (eight * 10000 + (eight >> 32)) & 0xFFFFFFFFu;
+  const auto lead = static_cast<std::uint32_t>(f[2] - '0');
   const auto e1 = static_cast<std::uint32_t>(f[14] - '0'), e2 = static_cast<std::uint32_t>(f[15] - '0');
-  if (e1 > 9 || e2 > 9) return false;
+  if (lead > 9 || e1 > 9 || e2 > 9) return false;
+  std::uint32_t mantissa = lead * 100000000u + static_cast<std::uint32_t>(eight);
   int exponent = static_cast<int>(e1 * 10 + e2);
   if (f[13] == '-') exponent = -exponent;
   if (exponent > 30 || exponent < -30) return false;
-  int scale = exponent - kImpliedDecimals;  // value = mantissa * 10^scale
+  const int scale = exponent - kImpliedDecimals;  // value = mantissa * 10^scale
+  const bool negative = f[1] == '-';
   if (mantissa == 0) {
-    value = f[1] == '-' ? -0.0f : 0.0f;
+    value = negative ? -0.0f : 0.0f;
     return true;
   }
-  while (scale < 0 && mantissa % 10 == 0) {
-    mantissa /= 10;
-    ++scale;
+  static constexpr std::uint32_t kTens[] = {1,      10,      100,      1000,     10000,
+                                            100000, 1000000, 10000000, 100000000};
+  double nearest;
+  if (scale >= 0) {
+    if (scale > 22) return false;
+    nearest = static_cast<double>(mantissa) * kPow10[scale];
+  } else if (scale >= -8 && mantissa % kTens[-scale] == 0) {
+    // A whole number: exact.
+    nearest = static_cast<double>(mantissa / kTens[-scale]);
+  } else {
+    if (scale < -22) return false;
+    nearest = static_cast<double>(mantissa) / kPow10[-scale];
   }
-  if (scale < -22 || scale > 22) return false;
-  const double exact = static_cast<double>(mantissa);
-  const double nearest = scale >= 0 ? exact * kPow10[scale] : exact / kPow10[-scale];
   // The 29 low mantissa bits of a double are those a float drops; 1 followed by 28
   // zeros is halfway between two floats.
   if ((std::bit_cast<std::uint64_t>(nearest) & 0x1FFFFFFFu) == 0x10000000u) return false;
   const auto result = static_cast<float>(nearest);
-  value = f[1] == '-' ? -result : result;
+  value = negative ? -result : result;
   return true;
 }
 

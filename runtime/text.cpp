@@ -89,11 +89,17 @@ std::string_view WithoutTrailingBlanks(std::string_view s) {
 }
 
 int CompareText(std::string_view a, std::string_view b) {
-  const std::size_t n = std::max(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto ca = static_cast<unsigned char>(i < a.size() ? a[i] : ' ');
-    const auto cb = static_cast<unsigned char>(i < b.size() ? b[i] : ' ');
-    if (ca != cb) return ca < cb ? -1 : 1;
+  // The common length byte by byte (unsigned, as memcmp compares), then the rest of
+  // the longer text against the blanks that pad the shorter.
+  const std::size_t common = std::min(a.size(), b.size());
+  if (common > 0) {
+    const int c = std::memcmp(a.data(), b.data(), common);
+    if (c != 0) return c < 0 ? -1 : 1;
+  }
+  const bool a_longer = a.size() > common;
+  for (const char ch : (a_longer ? a : b).substr(common)) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c != ' ') return (c < ' ') == a_longer ? -1 : 1;
   }
   return 0;
 }

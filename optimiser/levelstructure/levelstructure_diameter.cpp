@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -24,9 +25,17 @@ namespace {
 // round hands task t to helper t (task 0 is the caller's) and returns once all are done.
 class BatchPool {
  public:
+  // Starts up to HELPERS threads; fewer when the system refuses more (Helpers()).
   explicit BatchPool(int helpers) {
-    for (int i = 1; i <= helpers; ++i) threads_.emplace_back([this, i] { Serve(i); });
+    for (int i = 1; i <= helpers; ++i) {
+      try {
+        threads_.emplace_back([this, i] { Serve(i); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
   }
+  int Helpers() const { return static_cast<int>(threads_.size()); }
   ~BatchPool() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -371,12 +380,13 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
       batch->start(win, d.active, mxdpth);
       // Batches of a round run at once, each with the limits known when the round
       // starts: no smaller than those judged by, so every summary still answers.
-      const int rounds = static_cast<int>(std::min<std::int64_t>(threads, (win + lanes - 1) / lanes));
-      if (rounds > 1 && !pool) {
+      if (threads > 1 && win > lanes && !pool) {
+        pool = std::make_unique<BatchPool>(threads - 1);
+        threads = pool->Helpers() + 1;
         while (static_cast<int>(beside.size()) < threads - 1)
           beside.push_back(std::make_unique<LevelSizeBatch>(g.n));
-        pool = std::make_unique<BatchPool>(threads - 1);
       }
+      const int rounds = static_cast<int>(std::min<std::int64_t>(threads, (win + lanes - 1) / lanes));
       if (rounds > 1)
         for (int t = 0; t + 1 < rounds; ++t) beside[t]->start(win, d.active, mxdpth);
       order.resize(static_cast<std::size_t>(win));
