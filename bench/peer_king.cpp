@@ -1,11 +1,13 @@
 // The peer of the whole-run benchmark: what a user might write instead of the optimiser.
 // Reads the element cards of an interface file with getline and strtof, builds a Boost
 // Graph adjacency list of the nodes that share an element, orders it with Boost's King
-// ordering and writes the old and new number of every node.
+// ordering and writes the old and new number of every node. The time of the ordering
+// alone goes to standard error.
 //   peer_king INPUT.FEM OUTPUT
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/king_ordering.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -75,7 +77,10 @@ int main(int argc, char** argv) {
   using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS>;
   const Graph g(edges.begin(), edges.end(), static_cast<std::size_t>(nodes));
   std::vector<std::size_t> inverse(static_cast<std::size_t>(nodes));
+  const auto t0 = std::chrono::steady_clock::now();
   boost::king_ordering(g, inverse.rbegin());
+  std::fprintf(stderr, "king ordering %.1f ms\n",
+               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   std::vector<std::int32_t> renumbered(static_cast<std::size_t>(nodes));
   for (std::size_t k = 0; k < inverse.size(); ++k) renumbered[inverse[k]] = static_cast<std::int32_t>(k) + 1;
 
