@@ -32,6 +32,8 @@ struct Unit {
   bool partial = false;             // the last formatted record was left open ("$")
   std::int64_t line_len = 0;        // characters in the open formatted record
   int error = 0;                    // first write failure; every later write returns it
+  std::uint64_t stamp = 0;          // new at each open and each write (RecordPlace)
+  bool shared = false;              // another unit was open on the same file
 };
 
 struct Table {
@@ -46,6 +48,7 @@ struct Table {
   // added or erased.
   int found_unit = 0;
   Unit* found = nullptr;
+  std::uint64_t last_stamp = 0;  // the stamp given last
 };
 
 Table& T();

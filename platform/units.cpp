@@ -60,6 +60,7 @@ int FlushWrites(Unit& u) {
 int Emit(Unit& u, std::string_view bytes) {
   if (u.error != 0) return u.error;
   if (u.read_only) return kIosReadOnly;
+  u.stamp = ++T().last_stamp;
   u.rbuf.clear();  // what was read ahead may be overwritten
   if (u.truncate_pending) {
     int err = 0;
@@ -218,6 +219,12 @@ int OpenUnit(int unit, const OpenParams& p) {
     u.pos = size;
     u.truncate_pending = false;
   }
+  u.stamp = ++unit::T().last_stamp;
+  if (!u.scratch) {
+    for (auto& [number, other] : unit::T().units) {
+      if (other.name == u.name) other.shared = u.shared = true;
+    }
+  }
   unit::T().found = nullptr;
   unit::T().units[unit] = std::move(u);
   unit::EnsureExitHook();
@@ -238,6 +245,21 @@ int RewindUnit(int unit) {
   u->rbuf.clear();
   u->truncate_pending = true;
   return rc;
+}
+
+bool RecordPlace(int unit, std::uint64_t& stamp, std::int64_t& pos) {
+  const Unit* u = unit::Find(unit);
+  if (u == nullptr || u->shared || u->access != Access::kSequential || u->form != Form::kFormatted ||
+      !u->wbuf.empty() || u->partial || u->error != 0) {
+    return false;
+  }
+  stamp = u->stamp;
+  pos = u->pos;
+  return true;
+}
+
+void SkipRecord(int unit, std::int64_t next) {
+  if (Unit* u = unit::Find(unit)) u->pos = next;
 }
 
 bool UnitIsOpen(int unit) { return unit::Find(unit) != nullptr || unit == 5 || unit == 6; }

@@ -96,6 +96,15 @@ std::string ResolveName(std::string_view name);
 int WriteRecord(int unit, std::string_view record, bool no_advance = false);
 int ReadRecord(int unit, std::string& record);
 
+// For a reader that remembers what it read on an earlier pass over a file: where the
+// next record of formatted sequential UNIT begins (POS), and a STAMP that changes
+// whenever the unit is opened or written. False for a unit not open on a file of its
+// own (standard streams, direct or unformatted units, a file open on two units).
+bool RecordPlace(int unit, std::uint64_t& stamp, std::int64_t& pos);
+// Steps over the record that begins at the position of such a unit, to NEXT (where
+// the next record begins, as RecordPlace gave it after the record was read).
+void SkipRecord(int unit, std::int64_t next);
+
 // Formatted WRITE/READ of items under a format (see format.h). A bad format
 // writes nothing. The statuses are those of format.h and of the records.
 int WriteFormatted(int unit, std::string_view format, std::span<const OutItem> items);

@@ -2,6 +2,7 @@
 // lines, built for files of hundreds of thousands of cards.
 #include "runtime/cards.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -95,6 +96,73 @@ struct ReadBuffers {
   std::vector<std::byte> record;  // last unformatted record
 };
 ReadBuffers g_read;
+
+// The cards read from one formatted unit, by the place where each begins, so that a
+// later pass over the same bytes (after REWIND) takes them without reading and
+// converting again. Kept while the unit's stamp stays (no reopening, no writing), and
+// for the first kMaxCards cards of the file.
+struct CardMemo {
+  static constexpr std::size_t kMaxCards = 150000;  // 6 MB
+  struct Entry {
+    std::int64_t pos, next;  // where the card begins, where the record after it begins
+    char name[kCardNameLength];
+    float values[kCardValueCount];
+  };
+  int unit = -1;
+  std::uint64_t stamp = 0;
+  std::vector<Entry> cards;  // in the order of POS
+  std::size_t cursor = 0;    // the entry after the last one taken
+
+  // The entry that begins at POS, or nullptr.
+  const Entry* At(std::int64_t pos) {
+    if (cursor < cards.size() && cards[cursor].pos == pos) return &cards[cursor++];
+    auto it = std::lower_bound(cards.begin(), cards.end(), pos,
+                               [](const Entry& e, std::int64_t p) { return e.pos < p; });
+    if (it == cards.end() || it->pos != pos) return nullptr;
+    cursor = static_cast<std::size_t>(it - cards.begin()) + 1;
+    return &*it;
+  }
+};
+CardMemo g_memo;
+
+// Reads a formatted card, or takes it from the memo. Returns the status of ReadCard.
+int ReadFormattedCard(int unit, TextRef name, std::span<float, 4> values) {
+  std::uint64_t stamp = 0;
+  std::int64_t pos = 0;
+  const bool placed = platform::RecordPlace(unit, stamp, pos);
+  if (placed && g_memo.unit == unit && g_memo.stamp == stamp) {
+    if (const CardMemo::Entry* e = g_memo.At(pos)) {
+      name.assign(std::string_view(e->name, kCardNameLength));
+      std::memcpy(values.data(), e->values, sizeof e->values);
+      platform::SkipRecord(unit, e->next);
+      return 0;
+    }
+  }
+  int st = platform::ReadRecord(unit, g_read.line);
+  if (st != 0) return st;
+  st = ParseCard(g_read.line, name, values);
+  if (st != 0 || !placed) return st;
+  if (g_memo.unit != unit || g_memo.stamp != stamp) {
+    g_memo.unit = unit;
+    g_memo.stamp = stamp;
+    g_memo.cards.clear();
+    g_memo.cursor = 0;
+  }
+  std::uint64_t after_stamp = 0;
+  std::int64_t next = 0;
+  if (g_memo.cards.size() < CardMemo::kMaxCards && (g_memo.cards.empty() || g_memo.cards.back().pos < pos) &&
+      platform::RecordPlace(unit, after_stamp, next) && after_stamp == stamp) {
+    CardMemo::Entry e{pos, next, {}, {}};
+    // The name as TextRef holds it: columns 1-8, blank-padded.
+    const std::string_view line = g_read.line;
+    std::memset(e.name, ' ', sizeof e.name);
+    std::memcpy(e.name, line.data(), std::min(line.size(), kCardNameLength));
+    std::memcpy(e.values, values.data(), sizeof e.values);
+    g_memo.cards.push_back(e);
+    g_memo.cursor = g_memo.cards.size();
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -304,11 +372,7 @@ int WriteCard(int unit, bool formatted, std::string_view name, std::span<const f
 }
 
 int ReadCard(int unit, bool formatted, TextRef name, std::span<float, 4> values) {
-  if (formatted) {
-    int st = platform::ReadRecord(unit, g_read.line);
-    if (st != 0) return st;
-    return ParseCard(g_read.line, name, values);
-  }
+  if (formatted) return ReadFormattedCard(unit, name, values);
   int st = platform::ReadUnformatted(unit, g_read.record);
   if (st != 0) return st;
   return DecodeCardRecord(g_read.record, name, values);

@@ -3,6 +3,9 @@
 #include "runtime/cards.h"
 
 #include "platform/format.h"
+#include "platform/iostat.h"
+#include "platform/test_dir.h"
+#include "platform/units.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace runtime {
 namespace {
@@ -277,6 +281,94 @@ TEST(ParseCard, AgreesWithTheGeneralFormattedReader) {
     for (char& ch : field) ch = alphabet[rng() % alphabet.size()];
     compare(field);
   }
+}
+
+// A second pass over a file (after REWIND) gives the cards of the first, between text
+// lines read as they come; a write through the unit, a reopening or a second unit on
+// the same file makes the reader take the bytes as they are now.
+class CardPasses : public platform::testing::TempDirTest {
+ protected:
+  struct Read {
+    std::string name;
+    std::array<float, 4> v{};
+    int st = 0;
+  };
+  static Read Next(int unit) {
+    Read r;
+    char name[8];
+    r.st = ReadCard(unit, true, name, r.v);
+    r.name.assign(name, 8);
+    return r;
+  }
+  static platform::OpenParams Params(const std::string& file) {
+    platform::OpenParams p;
+    p.file = file;
+    p.status = platform::OpenStatus::kOld;
+    return p;
+  }
+};
+
+TEST_F(CardPasses, RewoundPassesReadTheSameCards) {
+  const std::string file = Path("M.FEM");
+  WriteFile(file, Card("IDENT", 1, 2, 0, 0) + "\n" + Card("TEXT", 1, 0, 1, 72) + "\n" +
+                      "GCOORD IN A TEXT LINE\n" + Card("GCOORD", 1, 0.1f, -2.5f, 3) + "\n" +
+                      "CRLF             1.5D+02\r\n" + Card("IEND", 0, 0, 0, 0) + "\n");
+  ASSERT_EQ(platform::OpenUnit(41, Params(file)), 0);
+  auto pass = [&] {
+    std::vector<Read> got;
+    got.push_back(Next(41));
+    got.push_back(Next(41));
+    char text[72];
+    EXPECT_EQ(ReadTextLine(41, true, text), 0);
+    EXPECT_EQ(std::string(text, 21), "GCOORD IN A TEXT LINE");
+    for (int k = 0; k < 3; ++k) got.push_back(Next(41));
+    got.push_back(Next(41));  // the end of the file
+    return got;
+  };
+  const std::vector<Read> first = pass();
+  ASSERT_EQ(first[2].name, "GCOORD  ");
+  EXPECT_EQ(first[3].name, "CRLF    ");
+  EXPECT_EQ(first[3].v[0], 150.0f);
+  EXPECT_EQ(first[4].name, "IEND    ");
+  EXPECT_EQ(first[5].st, platform::kIosEof);
+  for (int again = 0; again < 2; ++again) {
+    ASSERT_EQ(platform::RewindUnit(41), 0);
+    const std::vector<Read> next = pass();
+    ASSERT_EQ(next.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+      EXPECT_EQ(next[i].st, first[i].st) << i;
+      EXPECT_EQ(next[i].name, first[i].name) << i;
+      EXPECT_EQ(next[i].v, first[i].v) << i;
+    }
+  }
+  // Rewritten through the unit: the new bytes.
+  ASSERT_EQ(platform::RewindUnit(41), 0);
+  ASSERT_EQ(WriteCard(41, true, "GNODE", std::array<float, 4>{7, 8, 9, 10}), 0);
+  ASSERT_EQ(platform::RewindUnit(41), 0);
+  EXPECT_EQ(Next(41).name, "GNODE   ");
+  EXPECT_EQ(Next(41).st, platform::kIosEof);
+  EXPECT_EQ(platform::CloseUnit(41), 0);
+}
+
+TEST_F(CardPasses, ReopenedOrSharedFileIsReadAsItIsNow) {
+  const std::string file = Path("M.FEM");
+  WriteFile(file, Card("IDENT", 1, 0, 0, 0) + "\n" + Card("IEND", 0, 0, 0, 0) + "\n");
+  ASSERT_EQ(platform::OpenUnit(42, Params(file)), 0);
+  EXPECT_EQ(Next(42).v[0], 1.0f);
+  ASSERT_EQ(platform::CloseUnit(42), 0);
+  WriteFile(file, Card("IDENT", 2, 0, 0, 0) + "\n" + Card("IEND", 0, 0, 0, 0) + "\n");
+  ASSERT_EQ(platform::OpenUnit(42, Params(file)), 0);
+  EXPECT_EQ(Next(42).v[0], 2.0f);
+  // A second unit on the file writes it; the first one's next pass sees that.
+  ASSERT_EQ(platform::OpenUnit(43, Params(file)), 0);
+  ASSERT_EQ(platform::RewindUnit(42), 0);
+  EXPECT_EQ(Next(42).v[0], 2.0f);
+  ASSERT_EQ(WriteCard(43, true, "IDENT", std::array<float, 4>{3, 0, 0, 0}), 0);
+  ASSERT_EQ(platform::FlushUnit(43), 0);
+  ASSERT_EQ(platform::RewindUnit(42), 0);
+  EXPECT_EQ(Next(42).v[0], 3.0f);
+  EXPECT_EQ(platform::CloseUnit(43), 0);
+  EXPECT_EQ(platform::CloseUnit(42), 0);
 }
 
 TEST(CardRecord, UnformattedLayout) {

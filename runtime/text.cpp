@@ -97,14 +97,24 @@ int CompareText(std::string_view a, std::string_view b) {
     if (c != 0) return c < 0 ? -1 : 1;
   }
   const bool a_longer = a.size() > common;
-  for (const char ch : (a_longer ? a : b).substr(common)) {
+  std::string_view rest = (a_longer ? a : b).substr(common);
+  // Long runs of padding blanks (the tails of fixed-length texts) a block at a time.
+  static constexpr std::string_view kBlanks = "                                ";  // 32
+  while (rest.size() >= kBlanks.size() && std::memcmp(rest.data(), kBlanks.data(), kBlanks.size()) == 0) {
+    rest.remove_prefix(kBlanks.size());
+  }
+  for (const char ch : rest) {
     const auto c = static_cast<unsigned char>(ch);
     if (c != ' ') return (c < ' ') == a_longer ? -1 : 1;
   }
   return 0;
 }
 
-bool TextEqual(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
+bool TextEqual(std::string_view a, std::string_view b) {
+  // Most comparisons of names differ in their first character (blank when empty).
+  if ((a.empty() ? ' ' : a[0]) != (b.empty() ? ' ' : b[0])) return false;
+  return CompareText(a, b) == 0;
+}
 
 // ---- Trimmed length and first position -----------------------------------
 
