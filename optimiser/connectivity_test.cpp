@@ -335,10 +335,13 @@ TEST_F(FigelfTest, FullyFixedNodesAreTakenOutWithExclusionOption2) {
 // after the other (level 0 with no more words than the lists take); one word less
 // than the lists take is no room.
 TEST_F(FigelfTest, ReferenceAdjacency) {
-  const std::filesystem::path root = std::filesystem::path(NIVRO_SHARED_DATA) / "renumbering";
-  if (!std::filesystem::exists(root)) GTEST_SKIP() << "no shared reference data";
+  std::vector<std::filesystem::directory_entry> cases;
+  for (const char* set : {"renumbering", "renumbering_large"}) {
+    const std::filesystem::path root = std::filesystem::path(NIVRO_TEST_DATA) / set;
+    for (const auto& entry : std::filesystem::directory_iterator(root)) cases.push_back(entry);
+  }
   int checked = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(root)) {
+  for (const auto& entry : cases) {
     SCOPED_TRACE(entry.path().filename().string());
     std::ifstream graph(entry.path() / "graph.txt");
     std::int32_t n = 0;
