@@ -344,8 +344,7 @@ void SetLevelStructureDriver(LevelStructureDriver driver) {
 
 void OPTRUN() {
   g_run = RunState{};
-  // An interrupted run leaves the log up to its last record and no output.
-  platform::SetRecordFlush(OPTUNI().print, true);
+  // An interrupted run leaves no output (the log has each record at once).
   RemoveOutputsOnInterrupt();
   RunBody(g_run);
   // Step 20: the end. An unfinished output never takes the place of anything.
