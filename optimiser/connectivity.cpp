@@ -402,10 +402,9 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
         }
         r.Next();
       } while (NameIs(r.card, name));
-    } else if (NameIs(r.card, "DATE")) {
-      SkipLines(form, Itrunc(r.card.value(3)));
-      r.Next();
-    } else if (NameIs(r.card, "TEXT")) {
+    } else if (NameIs(r.card, "DATE") || NameIs(r.card, "TEXT")) {
+      // ANINT as the node count and the copy read it, so that every reader
+      // finds the record's end at the same line.
       SkipLines(form, Anint(r.card.value(3)));
       r.Next();
     } else if (IsTdName(r.card)) {

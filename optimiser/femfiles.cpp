@@ -60,8 +60,8 @@ void RemoveTemporariesInSignalHandler() {
 void RemovePending() {
   for (AsideOutput& o : g_fem.outputs) {
     if (!o.pending) continue;
-    o.armed = 0;
     platform::OsRemove(o.temp, nullptr);
+    o.armed = 0;
     o.pending = false;
   }
 }
@@ -128,6 +128,7 @@ std::int32_t OpenAside(std::int32_t iunit, const std::string& target, bool same,
   std::int32_t st = 0;
   runtime::OPNOLD(iunit, "", temp, "", "NEW", form, st);
   if (st != 0) {
+    platform::OsRemove(temp, nullptr);
     o->armed = 0;
     return st;
   }
@@ -310,8 +311,9 @@ void DiscardOutput(std::int32_t iunit) {
   if (o == nullptr) return;
   std::int32_t st = 0;
   runtime::CLSUNI(iunit, st);
-  o->armed = 0;
+  // Disarmed only once the file is gone, so that no signal can leave it.
   platform::OsRemove(o->temp, nullptr);
+  o->armed = 0;
   o->pending = false;
 }
 
