@@ -17,11 +17,20 @@ inline constexpr std::int32_t kWorkWords = 2000000;
 // bandwidth matters most, lays out the work array, builds the connectivity in
 // core, renumbers the nodes (level structure, else the row table), reports
 // bandwidth and profile before and after, and writes the renumbering file and
-// the new interface file. Every failure ends the run after its message; the
-// new interface file then does not appear (an older one stays), and the
-// renumbering file, when opened, stays empty. A model that needs the
-// out-of-core method is reported and ends the run without output.
+// the new interface file. Both outputs are written aside and take their names
+// only when both are complete (optimiser/femfiles.h). Every failure ends the
+// run after its message; neither output then appears and older files of their
+// names stay as they were. A model that needs the out-of-core method is
+// reported and ends the run without output.
 void OPTRUN();
+
+// Exit status of a run that ended without every output it was asked for.
+inline constexpr int kExitRunFailed = 3;
+
+// The program's exit status after OPTRUN: 0 when the run wrote every output
+// that was asked for (none asked for: the run went to its end), else
+// kExitRunFailed.
+int RunExitStatus();
 
 // The in-core level-structure driver that OPTRUN calls, with GPSREN's arguments
 // (optimiser/levelstructure/levelstructure.h). GPSREN unless a test sets another,

@@ -186,6 +186,7 @@ int WriteRecord(int unit, std::string_view record, bool no_advance) {
   if (rc != kIosOk) return rc;
   u->partial = no_advance;
   u->line_len = no_advance ? u->line_len + len : 0;
+  if (u->record_flush && !no_advance) return unit::FlushWrites(*u);
   return kIosOk;
 }
 
@@ -201,6 +202,17 @@ int ReadRecord(int unit, std::string& record) {
   const int rc = unit::Settle(*u);  // reads see every byte written before the position
   if (rc != kIosOk) return rc;
   return ReadLine(*u, record);
+}
+
+int ReadRecordAt(int unit, std::int64_t pos, std::string& record) {
+  int status = kIosOk;
+  Unit* u = SequentialUnit(unit, Form::kFormatted, &status);
+  if (!u) return status;
+  const std::int64_t at = u->pos;
+  u->pos = pos;
+  const int rc = ReadLine(*u, record);
+  u->pos = at;
+  return rc;
 }
 
 int WriteFormatted(int unit, std::string_view format, std::span<const OutItem> items) {

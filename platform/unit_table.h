@@ -34,6 +34,7 @@ struct Unit {
   int error = 0;                    // first write failure; every later write returns it
   std::uint64_t stamp = 0;          // new at each open and each write (RecordPlace)
   bool shared = false;              // another unit was open on the same file
+  bool record_flush = false;        // each complete record is written out at once
 };
 
 struct Table {

@@ -104,6 +104,9 @@ bool RecordPlace(int unit, std::uint64_t& stamp, std::int64_t& pos);
 // Steps over the record that begins at the position of such a unit, to NEXT (where
 // the next record begins, as RecordPlace gave it after the record was read).
 void SkipRecord(int unit, std::int64_t next);
+// Reads the record that begins at POS of such a unit again, leaving its position as it
+// is. The statuses of ReadRecord.
+int ReadRecordAt(int unit, std::int64_t pos, std::string& record);
 
 // Formatted WRITE/READ of items under a format (see format.h). A bad format
 // writes nothing. The statuses are those of format.h and of the records.
@@ -129,6 +132,12 @@ int ReadUnformatted(int unit, std::vector<std::byte>& out);
 // open 26, a write to a unit opened for reading 607. Writes are not buffered.
 int WriteDirect(int unit, std::int64_t recno, std::span<const std::byte> data);
 int ReadDirect(int unit, std::int64_t recno, std::span<std::byte> data);
+
+// With `on`, every record written to the unit (open on a file) reaches the
+// file at once: a process killed afterwards leaves each complete record in it.
+// Holds until the unit is closed. Returns 0, or 26 when the unit is not open
+// on a file.
+int SetRecordFlush(int unit, bool on);
 
 // Flushes the buffered output of one unit (0 or its write status), or of all
 // units. Not open: 0.

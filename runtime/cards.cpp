@@ -92,7 +92,9 @@ constexpr int kImpliedDecimals = 8;
 // Buffers of the readers, kept between calls so that reading a card allocates
 // nothing once they have grown.
 struct ReadBuffers {
-  std::string line;              // last formatted record
+  std::string line;              // last formatted record (see hit_unit)
+  int hit_unit = -1;             // >= 0: the last card came from the memo, from
+  std::int64_t hit_pos = 0;      // the record at HIT_POS of that unit
   std::vector<std::byte> record;  // last unformatted record
 };
 ReadBuffers g_read;
@@ -132,12 +134,15 @@ int ReadFormattedCard(int unit, TextRef name, std::span<float, 4> values) {
   const bool placed = platform::RecordPlace(unit, stamp, pos);
   if (placed && g_memo.unit == unit && g_memo.stamp == stamp) {
     if (const CardMemo::Entry* e = g_memo.At(pos)) {
+      g_read.hit_unit = unit;
+      g_read.hit_pos = pos;
       name.assign(std::string_view(e->name, kCardNameLength));
       std::memcpy(values.data(), e->values, sizeof e->values);
       platform::SkipRecord(unit, e->next);
       return 0;
     }
   }
+  g_read.hit_unit = -1;
   int st = platform::ReadRecord(unit, g_read.line);
   if (st != 0) return st;
   st = ParseCard(g_read.line, name, values);
@@ -388,6 +393,7 @@ int WriteTextLine(int unit, bool formatted, std::string_view line) {
 
 int ReadTextLine(int unit, bool formatted, TextRef line) {
   if (formatted) {
+    g_read.hit_unit = -1;
     int st = platform::ReadRecord(unit, g_read.line);
     if (st != 0) return st;
     // A72: the first 72 columns, a short record blank-padded.
@@ -402,6 +408,13 @@ int ReadTextLine(int unit, bool formatted, TextRef line) {
   return 0;
 }
 
-std::string_view LastCardLine() { return g_read.line; }
+std::string_view LastCardLine() {
+  // A card taken from the memo is read again (once) when its text is asked for.
+  if (g_read.hit_unit >= 0 && platform::ReadRecordAt(g_read.hit_unit, g_read.hit_pos, g_read.line) != 0) {
+    g_read.line.clear();
+  }
+  g_read.hit_unit = -1;
+  return g_read.line;
+}
 
 }  // namespace runtime

@@ -321,7 +321,11 @@ TEST_F(CardPasses, RewoundPassesReadTheSameCards) {
     char text[72];
     EXPECT_EQ(ReadTextLine(41, true, text), 0);
     EXPECT_EQ(std::string(text, 21), "GCOORD IN A TEXT LINE");
-    for (int k = 0; k < 3; ++k) got.push_back(Next(41));
+    for (int k = 0; k < 3; ++k) {
+      got.push_back(Next(41));
+      // The text of the card read last, as the file holds it, for the reports.
+      if (k == 1) EXPECT_EQ(LastCardLine(), "CRLF             1.5D+02");
+    }
     got.push_back(Next(41));  // the end of the file
     return got;
   };
@@ -392,8 +396,8 @@ TEST(CardRecord, UnformattedLayout) {
 // same 72 columns (the models are written that way).
 TEST(CardReferenceModels, EveryCardWritesBackUnchanged) {
   namespace fs = std::filesystem;
-  fs::path root = fs::path(NIVRO_SHARED_DATA) / "models";
-  if (!fs::exists(root)) GTEST_SKIP() << "no shared test data";
+  fs::path root = fs::path(NIVRO_TEST_DATA) / "models";
+  ASSERT_TRUE(fs::exists(root));
   int cards = 0;
   for (const auto& entry : fs::directory_iterator(root)) {
     std::ifstream in(entry.path() / "MODEL.FEM");
