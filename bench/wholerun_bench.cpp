@@ -7,7 +7,8 @@
 //   wholerun_bench [--quick] [--repeats N] [--only TEXT] [--keep] [--against NIVRO]
 // --against runs another nivro binary (an earlier build) on every model as well and
 // checks that its renumbering file and new interface file are the same bytes (the text
-// lines of the DATE record excepted).
+// lines of the DATE record excepted). Exit status 1 when the peer failed or an output
+// differed from the other build's; a model that nivro does not renumber shows n/a.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -254,7 +255,6 @@ int main(int argc, char** argv) {
         to.push_back(o.ms);
       }
     }
-    if (!nivro_ok) ++failures;
     std::string verdict;
     if (!reference.empty()) {
       const bool same = SameAsReference(dir, reference) && (!c.with_out_of_core || SameAsReference(odir, reference));

@@ -50,7 +50,7 @@ LevelSizeBatch::LevelSizeBatch(std::int32_t n)
       marks_(static_cast<std::size_t>(n) + 1),
       front_((static_cast<std::size_t>(n) + 1) * kW, 0),
       frontBits_(static_cast<std::size_t>(n) / 64 + 1, 0),
-      slotOf_(static_cast<std::size_t>(n) + 1, 0) {
+      slotOf_() {
   touched_.reserve(static_cast<std::size_t>(n));
   seen_.reserve(static_cast<std::size_t>(n));
 }
@@ -65,6 +65,8 @@ void LevelSizeBatch::start(std::int32_t slots, std::int32_t active, std::int32_t
 void LevelSizeBatch::group(const Graph& g, const std::int32_t* nodes, std::int32_t count,
                            int lanes, std::int32_t reach, std::int32_t* order) {
   // SLOTOF(x) = slot + 1 while root x is not yet taken, else 0.
+  // Only the batch that groups needs these (the ones beside it on other threads do not).
+  if (slotOf_.empty()) slotOf_.assign(static_cast<std::size_t>(n_) + 1, 0);
   for (std::int32_t q = 0; q < count; ++q) slotOf_[static_cast<std::size_t>(nodes[q])] = q + 1;
   const std::int32_t* connec = g.connec.data();
   const std::int32_t* degree = g.degree.data();
