@@ -1,0 +1,241 @@
+// Tests of the opening, the MD-file word access and the buffer pool.
+#include "datahandling/mdaccess.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+#include "datahandling/cio.h"
+#include "datahandling/dhs_test_util.h"
+#include "datahandling/pool.h"
+
+namespace quardo {
+namespace {
+
+using testing::DhsTest;
+
+std::vector<std::int32_t> Iota(std::size_t n, std::int32_t from) {
+  std::vector<std::int32_t> v(n);
+  std::iota(v.begin(), v.end(), from);
+  return v;
+}
+
+TEST_F(DhsTest, DefaultOpeningLaysOutTheProgramsPool) {
+  OpenOne();
+  ASSERT_EQ(DHSPAR().IERR, 0);
+  EXPECT_EQ(DHSPAR().nhash, 5231);
+  EXPECT_EQ(DHSPAR().nbuf, 966 + 777);
+  EXPECT_TRUE(Printed("1    CONTROL INFORMATION FROM QUARDO DATA HANDLING SYSTEM."));
+  EXPECT_TRUE(Printed("     Subroutine library version : QUARDO 8.3-11 / 9-MAR-2009/SP"));
+  EXPECT_TRUE(Printed("     MD-FILE    1 OPENED ON UNIT  11 WITH INDEX   1 MAX LENGTH="
+                      "  2147483640 WORDS AND BLOCKSIZE=  1024"));
+  EXPECT_TRUE(Printed("     MD-FILE    1 IS SET TO SINGLE PRECISION WORD ADDRESSABLE DATA TRANSFER"));
+  EXPECT_TRUE(Printed("HASHING TABLE WITH   5231 ENTRIES"));
+  EXPECT_TRUE(Printed("NUMBER OF BUFFERS=  966"));
+  EXPECT_TRUE(Printed("NUMBER OF BUFFERS=  777"));
+  EXPECT_EQ(MdPacketWord(1, 13), 1);
+  EXPECT_EQ(MdPacketWord(1, 14), 1);
+  EXPECT_EQ(MdPacketWord(1, 19), 0);
+}
+
+TEST_F(DhsTest, Open00Limits) {
+  struct Case {
+    std::int32_t ncda, nmdf, unit, ierr;
+  } cases[] = {{0, 26, -11, -3}, {201, 1, -11, -2}, {0, 1, 11, -2}, {200, 0, 0, 0}};
+  for (const Case& c : cases) {
+    DhsCloseFiles();
+    std::int32_t ncda = c.ncda, nsf = 0, nwr = 0;
+    std::vector<std::int32_t> mnws(26, 1), mmdfu(26, c.unit);
+    std::int32_t mnwsr[1] = {0};
+    const std::int32_t mcdfu[2] = {0, 0}, msfu[1] = {0};
+    OPEN00(ncda, c.nmdf, nsf, nwr, mnwsr, mnws, mcdfu, mmdfu, msfu);
+    EXPECT_EQ(DHSPAR().IERR, c.ierr) << c.ncda << " " << c.nmdf;
+    if (c.ierr == 0) {
+      EXPECT_EQ(nwr, 1024);  // NWR 0 keeps the buffer size
+    }
+  }
+  EXPECT_TRUE(Printed(" *** ERROR RETURN FROM OPEN00 ***"));
+}
+
+TEST_F(DhsTest, WordAccessBoundsFollowTheHighestWordWritten) {
+  OpenOne();
+  std::vector<std::int32_t> buf(1024);
+  std::int64_t ipt = 5;
+  MAWS02(1, ipt, 0, buf.data());
+  EXPECT_EQ(ipt, 5);
+  ipt = 1;
+  MARS02(1, ipt, 1, buf.data());
+  EXPECT_EQ(DHSPAR().IERR, -3);
+  EXPECT_TRUE(Printed("Attempt to read outside written data."));
+  out_.clear();
+  MARS02(1, ipt, 1, buf.data());  // returns at once while the flag is negative
+  EXPECT_TRUE(out_.empty());
+  DHSPAR().IERR = 0;
+  const auto w = Iota(1024, 1);
+  ipt = 1;
+  MAWS02(1, ipt, 1024, w.data());
+  ASSERT_EQ(DHSPAR().IERR, 0);
+  EXPECT_EQ(ipt, 1025);
+  EXPECT_EQ(MdPacketWord(1, 19), 1024);
+  ipt = 25;
+  MARS02(1, ipt, 1000, buf.data());
+  ASSERT_EQ(DHSPAR().IERR, 0);
+  EXPECT_EQ(buf[0], 25);
+  EXPECT_EQ(buf[999], 1024);
+  ipt = 1025;
+  MARS02(1, ipt, 1, buf.data());
+  EXPECT_EQ(DHSPAR().IERR, -3);
+  DHSPAR().IERR = 0;
+  ipt = 1;
+  MAWS02(0, ipt, 1, w.data());
+  EXPECT_EQ(DHSPAR().IERR, -2);
+  DHSPAR().IERR = 0;
+  ipt = 1;
+  MAWS02(2, ipt, 1, w.data());
+  EXPECT_EQ(DHSPAR().IERR, -2);
+}
+
+TEST_F(DhsTest, UnbufferedFilesMoveWholeSectors) {
+  OpenOne(-512);
+  ASSERT_EQ(DHSPAR().IERR, 0);
+  EXPECT_TRUE(Printed("UNBUFFERED DATA TRANSFER WITH SECTOR SIZE   512 VARIABLES"));
+  std::int32_t v[1] = {9};
+  std::int64_t ipt = 513;
+  MAWS02(1, ipt, 1, v);
+  ASSERT_EQ(DHSPAR().IERR, 0);
+  EXPECT_EQ(ipt, 1025);
+  ipt = 513;
+  std::int32_t r[1] = {0};
+  MARS02(1, ipt, 1, r);
+  EXPECT_EQ(r[0], 9);
+  ipt = 100;
+  MAWS02(1, ipt, 1, v);
+  EXPECT_EQ(DHSPAR().IERR, -5);
+  EXPECT_TRUE(Printed("Pointer is not a sector boundary on direct transfer."));
+}
+
+class SmallPoolTest : public DhsTest {
+ protected:
+  // LENGT 4600 and no extended buffer leave 4 buffers.
+  void SetUp() override {
+    DhsTest::SetUp();
+    OpenOne(1, 4600, 0);
+    ASSERT_EQ(DHSPAR().IERR, 0);
+    ASSERT_EQ(DHSPAR().nbuf, 4);
+  }
+  void WriteBlock(std::int64_t block, std::int32_t value, std::int32_t nw = 1024) {
+    std::vector<std::int32_t> w(static_cast<std::size_t>(nw), value);
+    std::int64_t ipt = block * 1024 + 1;
+    MAWS02(1, ipt, nw, w.data());
+    ASSERT_EQ(DHSPAR().IERR, 0);
+  }
+  std::int32_t ReadWord(std::int64_t ipt) {
+    std::int32_t v = -99;
+    MARS02(1, ipt, 1, &v);
+    EXPECT_EQ(DHSPAR().IERR, 0);
+    return v;
+  }
+  std::int64_t FileWords() { return AW(1); }  // end of data of the CIO packet
+};
+
+TEST_F(SmallPoolTest, OneWordMakesTheFileOneBlockOfZeros) {
+  std::int32_t v[1] = {5};
+  std::int64_t ipt = 1;
+  MAWS02(1, ipt, 1, v);
+  EXPECT_EQ(FileWords(), 1024);
+  EXPECT_EQ(ReadWord(1), 5);
+  MdPacketWord(1, 19) = 1024;
+  EXPECT_EQ(ReadWord(1024), 0);
+}
+
+TEST_F(SmallPoolTest, LeastRecentlyUsedBlockIsWrittenBackOnce) {
+  for (int b = 0; b < 4; ++b) WriteBlock(b, 100 + b, 10);
+  EXPECT_EQ(PoolStatsForTest().writebacks, 0);
+  EXPECT_EQ(ReadWord(1), 100);  // block 0 is now the most recent
+  WriteBlock(4, 104, 10);
+  EXPECT_EQ(PoolStatsForTest().writebacks, 1);  // block 1 went
+  const std::int64_t reads = PoolStatsForTest().reads;
+  EXPECT_EQ(ReadWord(1), 100);
+  EXPECT_EQ(PoolStatsForTest().reads, reads);  // block 0 still held
+  for (int b = 0; b < 5; ++b) EXPECT_EQ(ReadWord(b * 1024 + 1), 100 + b) << b;
+}
+
+TEST_F(SmallPoolTest, LargeTransfersBypassThePoolAndStayInStep) {
+  WriteBlock(0, 1, 1024);
+  for (int b = 1; b < 25; ++b) WriteBlock(b, 1, 1024);
+  // A dirty held block inside the range of a direct read.
+  WriteBlock(24, 7, 10);
+  std::vector<std::int32_t> big(20000);
+  const std::int64_t direct = PoolStatsForTest().direct;
+  std::int64_t ipt = 1;
+  std::vector<std::int32_t> all(25 * 1024);
+  MARS02(1, ipt, 25 * 1024, all.data());
+  ASSERT_EQ(DHSPAR().IERR, 0);
+  EXPECT_EQ(PoolStatsForTest().direct, direct + 1);
+  EXPECT_EQ(all[24 * 1024], 7);
+  EXPECT_EQ(all[24 * 1024 + 10], 1);
+  // A direct write over a dirty block: the later write-back must not undo it.
+  WriteBlock(3, 8, 10);
+  std::vector<std::int32_t> twos(20480, 2);
+  ipt = 1;
+  MAWS02(1, ipt, 20480, twos.data());
+  ASSERT_EQ(DHSPAR().IERR, 0);
+  EXPECT_EQ(ReadWord(3 * 1024 + 1), 2);
+  for (int b = 30; b < 36; ++b) WriteBlock(b, 3, 10);  // evicts every held block
+  EXPECT_EQ(ReadWord(3 * 1024 + 1), 2);
+  // A read of 100 words goes through the pool.
+  const std::int64_t d2 = PoolStatsForTest().direct;
+  ipt = 1;
+  MARS02(1, ipt, 100, big.data());
+  EXPECT_EQ(PoolStatsForTest().direct, d2);
+}
+
+TEST_F(SmallPoolTest, CollidingBlocksAreBothFound) {
+  const std::int64_t h = DHSPAR().nhash;
+  // Blocks 0 and h have the same slot: (1 + 1024 h) mod h = 1.
+  WriteBlock(0, 11, 5);
+  WriteBlock(h, 22, 5);
+  const std::int32_t slot = AW(DHSPAR().ring + 2 + 1);
+  EXPECT_EQ(slot, -2);
+  EXPECT_EQ(ReadWord(1), 11);
+  EXPECT_EQ(ReadWord(h * 1024 + 1), 22);
+  EXPECT_EQ(HCHK02(), 0);
+  // Four other blocks push both out: the slot goes back through -1 to 0.
+  WriteBlock(1, 0, 5);
+  WriteBlock(2, 0, 5);
+  WriteBlock(3, 0, 5);
+  EXPECT_EQ(AW(DHSPAR().ring + 2 + 1), -1);
+  WriteBlock(4, 0, 5);
+  EXPECT_EQ(AW(DHSPAR().ring + 2 + 1), 0);
+  EXPECT_EQ(ReadWord(1), 11);
+  EXPECT_EQ(ReadWord(h * 1024 + 1), 22);
+}
+
+TEST_F(SmallPoolTest, FullDeviceOnWriteBackKeepsMinusSeven) {
+  for (int b = 0; b < 4; ++b) WriteBlock(b, 1, 10);
+  CioFailNthTransferForTest(1, 1, ENOSPC);
+  std::vector<std::int32_t> w(10, 2);
+  std::int64_t ipt = 4 * 1024 + 1;
+  MAWS02(1, ipt, 10, w.data());
+  EXPECT_EQ(DHSPAR().IERR, -7);
+  EXPECT_EQ(ipt, 4 * 1024 + 1);
+  EXPECT_TRUE(Printed(" *** ERROR RETURN FROM MAWS02 ***"));
+}
+
+TEST_F(DhsTest, TxtintPacksFourCharactersAWord) {
+  char text[8] = {'I', 'E', 'N', 'D', ' ', ' ', ' ', ' '};
+  std::int32_t nchar = 0, nw = 0, rec[3] = {};
+  TXTINT(runtime::TextRef(text), nchar, rec, nw, 1);
+  EXPECT_EQ(rec[0], 2051);
+  char back[8];
+  TXTINT(runtime::TextRef(back), nchar, rec, nw, 2);
+  EXPECT_EQ(std::string(back, 8), "IEND    ");
+  EXPECT_EQ(nchar, 8);
+  rec[0] = 256 * 9 + 3;  // nine characters in two text words
+  TXTINT(runtime::TextRef(back), nchar, rec, nw, 2);
+  EXPECT_EQ(nchar, 0);
+}
+
+}  // namespace
+}  // namespace quardo
