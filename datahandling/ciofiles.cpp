@@ -27,6 +27,7 @@ struct TransferFault {
   int err = 0;
 };
 TransferFault g_fault[2];  // [0] writes, [1] reads
+std::int64_t g_transfers[2];  // calls so far: [0] writes, [1] reads
 
 std::int32_t* Modes() {
   if (!g_mode_set) {
@@ -98,6 +99,7 @@ void CioTransfer(std::int32_t fd, std::int32_t dir, std::int64_t ip, std::int32_
     res = -1;
     return;
   }
+  ++g_transfers[dir == 1 ? 0 : 1];
   TransferFault& f = g_fault[dir == 1 ? 0 : 1];
   if (f.countdown > 0 && --f.countdown == 0)
     platform::OsFailNthForTest(dir == 1 ? platform::OsOp::kWrite : platform::OsOp::kRead, 1,
@@ -237,6 +239,8 @@ void CioFailNthTransferForTest(std::int32_t dir, int n, int err) {
   }
   g_fault[dir == 1 ? 0 : 1] = TransferFault{n, err};
 }
+
+std::int64_t CioTransferCountForTest(std::int32_t dir) { return g_transfers[dir == 1 ? 0 : 1]; }
 
 void CioResetForTest() {
   g_mode_set = false;

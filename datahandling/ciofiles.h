@@ -63,6 +63,8 @@ void CioByteOrder(std::int32_t indu, std::string_view name, std::int32_t& istat,
 // fails in the system layer with errno ERR (0: the write makes no progress, the
 // read stops short). n <= 0 disarms both directions and clears the counts.
 void CioFailNthTransferForTest(std::int32_t dir, int n, int err);
+// Number of CioTransfer calls in direction DIR (1 write, 2 read) since the start.
+std::int64_t CioTransferCountForTest(std::int32_t dir);
 // Swap-mode table and swap flags back to their start values.
 void CioResetForTest();
 

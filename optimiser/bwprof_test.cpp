@@ -1,6 +1,7 @@
 // Tests of bandwidth and profile (BWPROF) and list compaction (CMPCON), in core and on
 // an in-memory stand-in of the MD file.
 #include "optimiser/bwprof.h"
+#include "optimiser/mdwords_standin.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +14,10 @@ namespace {
 
 using runtime::OneBased;
 
-std::vector<std::int32_t> fileWords;
-bool failWrites = false;
+using testing::Md;
+using testing::UseMdStandIn;
+using testing::DropMdStandIn;
 
-void mdRead(std::int32_t ifile, std::int32_t& ipt, std::int32_t nw, std::int32_t* array) {
-  if (ifile != 1 || ipt < 1 || static_cast<std::size_t>(ipt) - 1 + nw > fileWords.size()) return;
-  std::copy_n(fileWords.begin() + (ipt - 1), nw, array);
-  ipt += nw;
-}
-
-void mdWrite(std::int32_t ifile, std::int32_t& ipt, std::int32_t nw, std::int32_t* array) {
-  if (ifile != 1 || failWrites || ipt < 1) return;
-  if (static_cast<std::size_t>(ipt) - 1 + nw > fileWords.size()) fileWords.resize(ipt - 1 + nw);
-  std::copy_n(array, nw, fileWords.begin() + (ipt - 1));
-  ipt += nw;
-}
-
-// Slotted layout: node i's list at 1 + (i-1)*slot, as the connectivity stage lays it.
 struct Slotted {
   std::vector<std::int32_t> degree, rstart, connec;
 };
@@ -84,15 +72,14 @@ TEST(Bwprof, DefinitionExamples) {
     EXPECT_EQ(in.bandw, c.bandw);
     EXPECT_EQ(in.profil, c.profil);
     // On the file, with a buffer of one word (lists read in pieces) and of four.
-    fileWords = s.connec;
-    setMdWordTransfer(mdRead, mdWrite);
+    UseMdStandIn(s.connec);
     for (std::size_t buffer : {1u, 4u}) {
       const Figures on = measure(s, 1, buffer);
       EXPECT_EQ(on.status, 0);
       EXPECT_EQ(on.bandw, c.bandw);
       EXPECT_EQ(on.profil, c.profil);
     }
-    setMdWordTransfer(nullptr, nullptr);
+    DropMdStandIn();
   }
 }
 
@@ -128,7 +115,7 @@ TEST(Bwprof, BadListsAreReported) {
   s.degree[1] = 3;  // list past CONNEC
   EXPECT_EQ(measure(s, 0).status, -1);
   // On the file with no read routine set.
-  setMdWordTransfer(nullptr, nullptr);
+  DropMdStandIn();
   EXPECT_EQ(measure(slotted({{2}, {1}}, 2), 1, 2).status, -1);
 }
 
@@ -147,15 +134,14 @@ TEST(Cmpcon, ClosesGapsInCoreAndOnFile) {
 
   for (std::size_t buffer : {1u, 2u, 8u}) {
     Slotted f = slotted(lists, 5);
-    fileWords = f.connec;
-    setMdWordTransfer(mdRead, mdWrite);
+    UseMdStandIn(f.connec);
     std::vector<std::int32_t> buf(buffer);
     EXPECT_EQ(CMPCON(5, OneBased<const std::int32_t>(f.degree.data(), 5),
                      OneBased<std::int32_t>(f.rstart.data(), 6),
                      OneBased<std::int32_t>(buf.data(), buf.size()), 1),
               0);
     EXPECT_EQ(f.rstart, starts) << buffer;
-    EXPECT_TRUE(std::equal(packed.begin(), packed.end(), fileWords.begin())) << buffer;
+    EXPECT_TRUE(std::equal(packed.begin(), packed.end(), Md().words.begin())) << buffer;
     // The packed lists measure as the slotted ones did.
     const Figures before = measure(slotted(lists, 5), 0);
     const Figures after = measure(f, 1, buffer);
@@ -164,15 +150,14 @@ TEST(Cmpcon, ClosesGapsInCoreAndOnFile) {
   }
   // A failing write is reported.
   Slotted f = slotted(lists, 5);
-  fileWords = f.connec;
-  failWrites = true;
+  UseMdStandIn(f.connec);
+  Md().fail_write_at = 1;
   std::vector<std::int32_t> buf(4);
   EXPECT_EQ(CMPCON(5, OneBased<const std::int32_t>(f.degree.data(), 5),
                    OneBased<std::int32_t>(f.rstart.data(), 6),
                    OneBased<std::int32_t>(buf.data(), buf.size()), 1),
-            -1);
-  failWrites = false;
-  setMdWordTransfer(nullptr, nullptr);
+            -7);
+  DropMdStandIn();
 }
 
 }  // namespace

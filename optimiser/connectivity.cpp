@@ -7,20 +7,38 @@
 #include <vector>
 
 #include "optimiser/bwprof.h"
+#include "optimiser/mdwords.h"
 #include "optimiser/cardstream.h"
 #include "optimiser/elements.h"
 #include "optimiser/exclusion.h"
 #include "optimiser/optmsg.h"
 #include "optimiser/optuni.h"
-#include "optimiser/standins.h"
 #include "platform/format.h"
 #include "platform/units.h"
 #include "runtime/messages.h"
+
+#include "datahandling/mdaccess.h"
+#include "datahandling/opening.h"
+#include "datahandling/params.h"
 
 namespace nivro {
 namespace {
 
 using runtime::OneBased;
+
+// The highest word pointer of an MD file.
+constexpr std::int64_t kMdFileWords = 2147483640;
+
+bool g_small_pool = false;  // MDFINI leaves a pool of four buffers (tests)
+
+// The data handling system's word routines with the argument list of the seam.
+void Mars(std::int32_t ifile, std::int64_t& ipt, std::int32_t nw, std::int32_t* array) {
+  quardo::MARS02(ifile, ipt, nw, array);
+}
+void Maws(std::int32_t ifile, std::int64_t& ipt, std::int32_t nw, std::int32_t* array) {
+  quardo::MAWS02(ifile, ipt, nw, array);
+}
+std::int32_t Ierr() { return quardo::DHSPAR().IERR; }
 
 // Lists of the nodes kept outside CONNEC while the cards are read, for a model whose
 // initial slots do not fit into CONNEC (see FIGELF). Each list is a chain of chunks
@@ -77,6 +95,8 @@ struct Lists {
   std::int32_t lim = 0;               // words of CONNEC
   std::int32_t slots = 80;            // initial slot and least growth
   std::int32_t maxnod = 1;            // highest node met so far
+  std::int32_t ooc = 0;               // > 0: the lists are words of this MD file
+  std::int32_t md_status = 0;         // the failed transfer's status (out of core)
   bool side = false;                  // lists built in STORE, laid out at IEND
   SideLists store;                    // the lists while SIDE is set
   OneBased<std::int32_t> tmp;         // list of the node being updated
@@ -110,6 +130,19 @@ void CompactFor(Lists& l, std::int32_t node, std::int32_t need) {
   }
 }
 
+// The two lines that report the growth of a slot for a GELMNT2 element.
+void ReportExpansion(const Lists& l, std::int32_t node, std::int32_t inc, std::int64_t t) {
+  const std::array<platform::OutItem, 5> items = {std::int64_t{inc}, t, std::int64_t{node},
+                                                  std::int64_t{l.maxnod}, std::int64_t{l.lim}};
+  platform::WriteFormatted(OPTUNI().print,
+                           "(5X,'FIGELM  Expanding connectivity table.'/13X,'IEXP:',I8,"
+                           "' ITMP:',I8,' NODELI:',I8,' MAXTMP:',I8,' MAXWOR:',I10)",
+                           items);
+}
+
+std::int32_t ExpandOnFile(Lists& l, std::int32_t node, std::int32_t inc, std::int64_t t,
+                          bool report);
+
 // Grows the slot of NODE, whose list is to become NEED words long (DEGREE(NODE) still
 // counts the words it has in CONNEC): INC = max(SLOTS, NEED - slot);
 // T = DEGREE(N) + RSTART(N) + INC with NODE's new degree; when T >= LIM the lists are
@@ -123,6 +156,7 @@ std::int32_t Expand(Lists& l, std::int32_t node, std::int32_t need, bool report)
     return static_cast<std::int64_t>(dn) + l.rstart(l.n) + inc;
   };
   std::int64_t t = top();
+  if (l.ooc > 0) return ExpandOnFile(l, node, inc, t, report);
   if (t >= l.lim) {
     CompactFor(l, node, need);
     t = top();
@@ -134,19 +168,53 @@ std::int32_t Expand(Lists& l, std::int32_t node, std::int32_t need, bool report)
       l.maxnod > node ? static_cast<std::int64_t>(l.rstart(l.maxnod)) + l.degree(l.maxnod) - 1
                       : first - 1;
   if (last + inc > l.lim) return -1;
-  if (report) {
-    const std::array<platform::OutItem, 5> items = {std::int64_t{inc}, t, std::int64_t{node},
-                                                    std::int64_t{l.maxnod},
-                                                    std::int64_t{l.lim}};
-    platform::WriteFormatted(OPTUNI().print,
-                             "(5X,'FIGELM  Expanding connectivity table.'/13X,'IEXP:',I8,"
-                             "' ITMP:',I8,' NODELI:',I8,' MAXTMP:',I8,' MAXWOR:',I10)",
-                             items);
-  }
+  if (report) ReportExpansion(l, node, inc, t);
   if (last >= first) {
     std::int32_t* base = l.connec.data();  // base[k - 1] is CONNEC(k)
     std::memmove(base + (first - 1 + inc), base + (first - 1),
                  static_cast<std::size_t>(last - first + 1) * sizeof(std::int32_t));
+  }
+  for (std::int32_t m = node + 1; m <= l.n + 1; ++m) l.rstart(m) += inc;
+  return 0;
+}
+
+// Out of core: the words of the lists of NODE+1..MAXNOD move up by INC on the MD file,
+// in one read and one write through CONNEC when they fit into it, else list by list
+// from MAXNOD down (no words move when NODE is the highest node met). No room test
+// applies but the file's own limit. Returns 0, or -1 (the file would pass its limit),
+// or the negative status of a failed transfer (in MD_STATUS too).
+std::int32_t ExpandOnFile(Lists& l, std::int32_t node, std::int32_t inc, std::int64_t t,
+                          bool report) {
+  if (static_cast<std::int64_t>(l.rstart(l.n + 1)) + inc > kMdFileWords) return -1;
+  if (report) ReportExpansion(l, node, inc, t);
+  if (l.maxnod > node) {
+    const std::int64_t first = l.rstart(node + 1);
+    const std::int64_t last = static_cast<std::int64_t>(l.rstart(l.maxnod)) + l.degree(l.maxnod) - 1;
+    const std::int64_t count = last - first + 1;
+    std::int32_t st = 0;
+    if (count <= 0) {
+      st = 0;
+    } else if (count <= l.lim) {
+      const auto nw = static_cast<std::int32_t>(count);
+      st = ReadMdWords(l.ooc, first, nw, l.connec.data());
+      if (st == 0) st = WriteMdWords(l.ooc, first + inc, nw, l.connec.data());
+    } else {
+      for (std::int32_t m = l.maxnod; m > node && st == 0; --m) {
+        const std::int32_t d = l.degree(m);
+        for (std::int32_t done = 0; done < d && st == 0;) {
+          // From the top of the list down, so that no word is overwritten before it moved.
+          const std::int32_t nw = std::min(l.lim, d - done);
+          const std::int64_t at = static_cast<std::int64_t>(l.rstart(m)) + d - done - nw;
+          st = ReadMdWords(l.ooc, at, nw, l.connec.data());
+          if (st == 0) st = WriteMdWords(l.ooc, at + inc, nw, l.connec.data());
+          done += nw;
+        }
+      }
+    }
+    if (st != 0) {
+      l.md_status = st;
+      return st;
+    }
   }
   for (std::int32_t m = node + 1; m <= l.n + 1; ++m) l.rstart(m) += inc;
   return 0;
@@ -157,9 +225,11 @@ std::int32_t Expand(Lists& l, std::int32_t node, std::int32_t need, bool report)
 // grown; its list is then compacted down before it would pass the end.
 // Returns 0 or -1 (no room).
 std::int32_t MakeRoom(Lists& l, std::int32_t node, std::int32_t need, bool report) {
-  if (need > l.rstart(node + 1) - l.rstart(node) && Expand(l, node, need, report) != 0) {
-    return -1;
+  if (need > l.rstart(node + 1) - l.rstart(node)) {
+    const std::int32_t st = Expand(l, node, need, report);
+    if (st != 0) return st;
   }
+  if (l.ooc > 0) return 0;
   auto end = [&] { return static_cast<std::int64_t>(l.rstart(node)) + need - 1; };
   if (end() > l.lim) {
     CompactFor(l, node, need);
@@ -180,6 +250,12 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
     const std::int32_t d0 = l.degree(node);
     if (l.side) {
       l.store.Read(node, d0, l.tmp);
+    } else if (l.ooc > 0) {
+      const std::int32_t st = ReadMdWords(l.ooc, l.rstart(node), d0, l.tmp.data());
+      if (st != 0) {
+        l.md_status = st;
+        return st;
+      }
     } else {
       for (std::int32_t k = 0; k < d0; ++k) l.tmp(k + 1) = l.connec(l.rstart(node) + k);
     }
@@ -211,8 +287,17 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
       l.degree(node) = d;
       continue;
     }
-    if (MakeRoom(l, node, d, !gelmnt1) != 0) return -1;
+    const std::int32_t room_st = MakeRoom(l, node, d, !gelmnt1);
+    if (room_st != 0) return room_st;
     l.degree(node) = d;
+    if (l.ooc > 0) {
+      const std::int32_t st = WriteMdWords(l.ooc, l.rstart(node), d, l.tmp.data());
+      if (st != 0) {
+        l.md_status = st;
+        return st;
+      }
+      continue;
+    }
     for (std::int32_t k = 0; k < d; ++k) l.connec(l.rstart(node) + k) = l.tmp(k + 1);
   }
   return 0;
@@ -229,6 +314,11 @@ void LayOut(Lists& l) {
     pos += d;
   }
   l.rstart(l.n + 1) = pos;
+}
+
+// A failed transfer on the MD file: the line on the print unit.
+void ReportFileError() {
+  platform::WriteRecord(OPTUNI().print, " *** FIGELF Error writing connection table.");
 }
 
 // Reports an element node outside 1..N: message lines and severity -1.
@@ -272,7 +362,7 @@ std::int32_t ReadGelmnt1(Lists& l, Reader& r) {
   std::int32_t st = 0;
   ELNODS(Anint(r.card.value(3)), nel, st);
   if (st < 0) {
-    WALK00();
+    quardo::WALK00();
     return st;
   }
   if (!ElementFits(l, nel)) return -1;
@@ -313,6 +403,30 @@ std::int32_t ReadGelmnt2(Lists& l, Reader& r, bool& degree_error) {
 
 }  // namespace
 
+void MDFINI() {
+  std::int32_t lenext = 800000;
+  quardo::IDHS00("LENEXT", lenext, 1);
+  if (g_small_pool) {
+    // Four buffers and no extended buffer, so that every stage reaches the disk.
+    quardo::DHSPAR().LENGT = 4600;
+    quardo::DHSPAR().LENEXT = 0;
+  }
+  std::int32_t ncda = 0, nsf = 0, nwr = 1024;
+  std::int32_t mnwsr[1] = {0};
+  const std::int32_t mnws[1] = {1}, mcdfu[2] = {0, 0}, mmdfu[1] = {-11}, msfu[1] = {0};
+  quardo::OPEN00(ncda, 1, nsf, nwr, mnwsr, mnws, mcdfu, mmdfu, msfu);
+  const std::int32_t one[1] = {1};
+  quardo::MDPR00(1, one, one);
+  SetMdWordTransfer(Mars, Maws, Ierr);
+}
+
+void CloseMdFile() {
+  SetMdWordTransfer(nullptr, nullptr, nullptr);
+  quardo::DhsCloseFiles();
+}
+
+void SetSmallMdPoolForTest(bool small) { g_small_pool = small; }
+
 void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int32_t lim,
             std::int32_t& nexcl1, std::int32_t& nexcl2, std::int32_t exflag,
             runtime::OneBased<std::int32_t> excl, runtime::OneBased<std::int32_t> tmp,
@@ -320,7 +434,6 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
             runtime::OneBased<std::int32_t> connec, std::int32_t ooc,
             runtime::OneBased<std::int32_t> elnod, std::int64_t& bw0, std::int64_t& pr0,
             std::int32_t nnodes, std::int32_t slevel, std::int32_t& istat) {
-  if (ooc > 0) runtime::SYSERR("FIGELF");  // the lists are always in core here
   istat = 0;
   nexcl1 = 0;
   nexcl2 = 0;
@@ -334,10 +447,12 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
   l.rstart = rstart;
   l.connec = connec;
   l.elnod = elnod;
+  l.ooc = ooc > 0 ? ooc : 0;
   // The slots of SLOTS words lie in CONNEC when N * SLOTS words fit. Otherwise (at
   // level 0 from about 23,000 nodes) the lists are built outside CONNEC and laid out
   // one after the other at IEND; no slot grows then.
-  l.side = static_cast<std::int64_t>(l.slots) * n > l.lim;
+  // Out of core the slots are words of the MD file and always fit.
+  l.side = l.ooc == 0 && static_cast<std::int64_t>(l.slots) * n > l.lim;
   if (l.side) l.store.Reset(n);
   for (std::int32_t i = 1; i <= n + 1; ++i) {
     rstart(i) = l.side ? 1 : 1 + (i - 1) * l.slots;
@@ -380,6 +495,7 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
       do {
         const std::int32_t st = g1 ? ReadGelmnt1(l, r) : ReadGelmnt2(l, r, degree_error);
         if (st != 0) {
+          if (l.md_status != 0) ReportFileError();
           istat = st;
           return;
         }
@@ -402,9 +518,11 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
 
   // Finish: take out the excluded nodes, then bandwidth and profile of the rest.
   if (nexcl1 > 0 && nexcl1 <= nnodes / 2) {
-    if (EXCNOD(excl, tmp, elnod, degree, rstart, connec, ooc, nnodes, nexcl1, nexcl2, exflag) !=
-        0) {
-      istat = -1;
+    const std::int32_t st =
+        EXCNOD(excl, tmp, elnod, degree, rstart, connec, l.ooc, nnodes, nexcl1, nexcl2, exflag);
+    if (st != 0) {
+      if (l.ooc > 0) ReportFileError();
+      istat = st;
       return;
     }
   } else {
@@ -415,8 +533,14 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
   // TMP(1..NEXCL2) holds the neighbours already (EXCNOD's EXCL2); the fixed nodes
   // follow them. BWPROF's numbering goes to EXCL, which becomes the identity.
   for (std::int32_t k = 1; k <= nexcl1; ++k) tmp(nexcl2 + k) = excl(k);
-  if (BWPROF(nact, degree, rstart, connec, ooc, bw0, pr0, excl) != 0) {
-    istat = -1;
+  const std::int32_t bst = BWPROF(nact, degree, rstart, connec, l.ooc, bw0, pr0, excl);
+  if (bst != 0) {
+    if (l.ooc > 0) {
+      ReportFileError();
+      istat = Ierr() < 0 ? Ierr() : -1;
+    } else {
+      istat = -1;
+    }
   }
   for (std::int32_t i = 1; i <= nnodes; ++i) excl(i) = i;
 }

@@ -101,6 +101,25 @@ void NotEnoughWorkSpace() {
   PrintList(" optimize this interface file");
 }
 
+// Out of core: the work-space lines and the note that the lists were on file.
+void NotEnoughWorkSpaceOnFile() {
+  NotEnoughWorkSpace();
+  PrintList(" with connectivity table on file.");
+}
+
+// The end of a failed out-of-core renumbering.
+void OutOfCoreFailed() {
+  runtime::MSGPUT(" ");
+  runtime::MSGPUT("OUT OF CORE OPTIMAZATION FAILED");
+  runtime::MSGPUT(" ");
+  runtime::MSGUSE(3);
+}
+
+bool g_force_out_of_core = false;  // test seam: every model takes the out-of-core road
+
+// At level 2 and above the slots of N words must fit the MD file's word limit.
+constexpr std::int64_t kMaxLevel2Nodes = 46340;
+
 void IssueValue(std::int32_t message, std::int64_t value) {
   OPTMSG(message);
   runtime::MSGFIN(value);
@@ -193,17 +212,21 @@ void RunBody(RunState& r) {
   const std::int64_t nn = r.nnodes;
   const bool out_of_core =
       (r.slevel == 1 && 100 * nn > lay.lim) || (r.slevel >= 2 && nn * nn > lay.lim);
-  if (out_of_core) {
+  if (out_of_core || g_force_out_of_core) {
     IssueBlank();
-    runtime::MSGPUT("Out of core version of optimizer not available.");
-    runtime::MSGPUT("The connectivity table of this model does not fit in core;");
-    runtime::MSGPUT("no output is written.");
-    runtime::MSGUSE(-1);
-    return;
+    runtime::MSGPUT("Out of core version of NIVRO is used, Connectivity table stored on file.");
+    runtime::MSGUSE(0);
+    MDFINI();
+    r.ooc = 1;
   }
   // The new interface file gathers the GCOORD cards from W(p6), 4 words a node.
   if (10 * static_cast<std::int64_t>(r.n) + 10 > kWorkWords) {
     NotEnoughWorkSpace();
+    return;
+  }
+  // Slots of N words for N nodes pass the file's word limit from 46,341 nodes on.
+  if (r.ooc > 0 && r.slevel >= 2 && r.n > kMaxLevel2Nodes) {
+    NotEnoughWorkSpaceOnFile();
     return;
   }
 
@@ -227,31 +250,47 @@ void RunBody(RunState& r) {
   r.nact = r.nnodes - r.nexcl1 - r.nexcl2;
   if (r.nact <= 2) return;
 
-  // Work space for the renumbering: the words after the lists of nodes 1..NACT.
+  // Work space for the renumbering: in core the words after the lists of nodes
+  // 1..NACT; out of core (lists compacted on the file) the words after the NACT words
+  // of CONNEC that serve as the transfer buffer.
   auto measure = [&] {
     r.lused = std::max<std::int64_t>(rstart(r.nact) + lay.p7 + r.nact,
                                      lay.p7 + rstart(r.nact) + degree(r.nact));
     r.lfree = kWorkWords + 1 - r.lused;
   };
-  measure();
-  if (r.lfree < 6 * static_cast<std::int64_t>(r.nact) + 3) {
-    CMPCON(r.nact, degree, rstart, connec, r.ooc);
-    measure();
-    if (r.lfree < 4 * static_cast<std::int64_t>(r.nact) + 3) {
-      NotEnoughWorkSpace();
+  if (r.ooc > 0) {
+    if (CMPCON(r.nact, degree, rstart, connec, r.ooc) != 0) {
+      OutOfCoreFailed();
       return;
+    }
+    r.lused = lay.p7 + r.nact;
+    r.lfree = kWorkWords + 1 - r.lused;
+    if (r.lfree < 4 * static_cast<std::int64_t>(r.nact) + 3) {
+      NotEnoughWorkSpaceOnFile();
+      return;
+    }
+  } else {
+    measure();
+    if (r.lfree < 6 * static_cast<std::int64_t>(r.nact) + 3) {
+      CMPCON(r.nact, degree, rstart, connec, r.ooc);
+      measure();
+      if (r.lfree < 4 * static_cast<std::int64_t>(r.nact) + 3) {
+        NotEnoughWorkSpace();
+        return;
+      }
     }
   }
 
-  // Renumbering: the level structure, else the row table.
+  // Renumbering: the level structure, else (in core) the row table.
   OneBased<std::int32_t> newnum = W(lay.p1, np1);
   OneBased<std::int32_t> oldnum = W(1, np1);
+  const OneBased<std::int32_t> lists = r.ooc > 0 ? W(lay.p7, r.nact) : connec;
   const std::int32_t forced = forcedLevelStructureError();
   if (forced != 0) {
     r.istat = forced;
     r.ispace = -1;
   } else {
-    GPSREN(r.nact, degree, rstart, connec, r.ooc, optpro,
+    GPSREN(r.nact, degree, rstart, lists, r.ooc, optpro,
            static_cast<std::int32_t>(r.lfree), permut, W(r.lused, r.lfree), r.bw1, r.pr1,
            r.istat, r.ispace);
   }
@@ -262,6 +301,10 @@ void RunBody(RunState& r) {
                                        static_cast<std::int64_t>(r.istat),
                                        static_cast<std::int64_t>(r.ispace)};
     platform::WriteRecord(OPTUNI().print, platform::ListWrite(items));
+    if (r.ooc > 0) {
+      OutOfCoreFailed();
+      return;
+    }
     std::int32_t choice = r.choice;
     if (ROWREN(r.nnodes, r.n, choice, kWorkWords, 1, r.bw0, r.pr0, r.bw1, r.pr1, oldnum,
                newnum, W(lay.p2, np1), W(lay.p3, np1), degree, rstart, permut,
@@ -316,9 +359,13 @@ void RunBody(RunState& r) {
 
 }  // namespace
 
+void SetOutOfCoreForTest(bool force) { g_force_out_of_core = force; }
+
 void OPTRUN() {
   g_run = RunState{};
   RunBody(g_run);
+  // The scratch MD file goes with its descriptor at every end of the run.
+  CloseMdFile();
   // An unfinished new interface file never takes the place of anything.
   DiscardFemOutput(OPTUNI().fem_out);
   if (g_run.pick) cli::RLSDTY(72);
