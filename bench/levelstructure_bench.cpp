@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "optimiser/levelstructure.h"
-#include "optimiser/levelstructure_internal.h"
+#include "optimiser/levelstructure/levelstructure.h"
+#include "optimiser/levelstructure/levelstructure_internal.h"
 
 namespace {
 
@@ -135,7 +135,7 @@ void BM_Search(benchmark::State& state) {
   nivro::Status st;
   bool ok = true;
   for (auto _ : state) {
-    ok = nivro::diameterSearch(g, OneBased<std::int32_t>(work.data(), work.size()), 1, availb, 1,
+    ok = nivro::DiameterSearch(g, OneBased<std::int32_t>(work.data(), work.size()), 1, availb, 1,
                                m.n, d, st, mode == 0 ? 0 : 4, nivro::LevelSizeBatch::kLanes,
                                mode == 2);
     benchmark::DoNotOptimize(work.data());

@@ -18,6 +18,7 @@ using testing::Md;
 using testing::UseMdStandIn;
 using testing::DropMdStandIn;
 
+// Slotted layout: node i's list at 1 + (i-1)*slot, as the connectivity stage lays it.
 struct Slotted {
   std::vector<std::int32_t> degree, rstart, connec;
 };

@@ -29,7 +29,7 @@ using runtime::OneBased;
 // The highest word pointer of an MD file.
 constexpr std::int64_t kMdFileWords = 2147483640;
 
-bool g_small_pool = false;  // MDFINI leaves a pool of four buffers (tests)
+MdOpeningHook g_md_opening_hook = nullptr;  // called by MDFINI before OPEN00
 
 // The data handling system's word routines with the argument list of the seam.
 void Mars(std::int32_t ifile, std::int64_t& ipt, std::int32_t nw, std::int32_t* array) {
@@ -406,11 +406,7 @@ std::int32_t ReadGelmnt2(Lists& l, Reader& r, bool& degree_error) {
 void MDFINI() {
   std::int32_t lenext = 800000;
   quardo::IDHS00("LENEXT", lenext, 1);
-  if (g_small_pool) {
-    // Four buffers and no extended buffer, so that every stage reaches the disk.
-    quardo::DHSPAR().LENGT = 4600;
-    quardo::DHSPAR().LENEXT = 0;
-  }
+  if (g_md_opening_hook != nullptr) g_md_opening_hook();
   std::int32_t ncda = 0, nsf = 0, nwr = 1024;
   std::int32_t mnwsr[1] = {0};
   const std::int32_t mnws[1] = {1}, mcdfu[2] = {0, 0}, mmdfu[1] = {-11}, msfu[1] = {0};
@@ -425,7 +421,7 @@ void CloseMdFile() {
   quardo::DhsCloseFiles();
 }
 
-void SetSmallMdPoolForTest(bool small) { g_small_pool = small; }
+void SetMdOpeningHook(MdOpeningHook hook) { g_md_opening_hook = hook; }
 
 void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int32_t lim,
             std::int32_t& nexcl1, std::int32_t& nexcl2, std::int32_t exflag,

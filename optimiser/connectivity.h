@@ -18,8 +18,11 @@ void MDFINI();
 // Closes the data handling system's files (the scratch MD file is gone) and clears the
 // seam. Nothing when it was not opened.
 void CloseMdFile();
-// Test seam: MDFINI leaves a pool of four buffers and no extended buffer.
-void SetSmallMdPoolForTest(bool small);
+// A routine that MDFINI calls just before it opens the data handling system, so that
+// a test can change the system's parameters (e.g. a pool of a few buffers); nullptr
+// (the default) calls none.
+using MdOpeningHook = void (*)();
+void SetMdOpeningHook(MdOpeningHook hook);
 
 // FIGELF: reads the cards of the FEM input up to IEND and builds the lists of
 // nodes 1..N in core. For each element and each of its nodes, the other nodes are

@@ -167,7 +167,7 @@ std::int32_t RENREC(std::string_view form, const Card& first, std::int32_t index
   Card card = first;
   auto rn = [&](Card& k, int field) { Renumber(c, rec, k.values[field - 1]); };
   switch (index) {
-    case 1: {  // GELMNT1: the element's nodes on the following cards
+    case kGelmnt1: {  // the element's nodes on the following cards
       Write(c, card);
       std::int32_t nel = 0;
       std::int32_t st = 0;
@@ -182,27 +182,27 @@ std::int32_t RENREC(std::string_view form, const Card& first, std::int32_t index
       }
       break;
     }
-    case 2:
+    case kGnode:
       WriteStore(c, "GNODE", gnode, oldnum);
       break;
-    case 3:
+    case kGcoord:
       WriteStore(c, "GCOORD", gcoord, oldnum);
       break;
-    case 4:  // BNBCD
-    case 11: {  // BNMASS
+    case kBnbcd:
+    case kBnmass: {
       rn(card, 1);
       Write(c, card);
       CopyCards(c, ContCards(static_cast<std::int64_t>(Anint(first.value(2))) - 2));
       break;
     }
-    case 5: {  // BLDEP
+    case kBldep: {
       rn(card, 1);
       rn(card, 2);
       Write(c, card);
       CopyCards(c, std::max<std::int64_t>(0, Anint(first.value(4))));
       break;
     }
-    case 6: {  // GELMNT2: card 5 holds the node count and nodes 1-3
+    case kGelmnt2: {  // card 5 holds the node count and nodes 1-3
       Write(c, card);
       CopyCards(c, 3);
       ReadNext(c, card);
@@ -221,23 +221,23 @@ std::int32_t RENREC(std::string_view form, const Card& first, std::int32_t index
       }
       break;
     }
-    case 7:  // BNDOF
+    case kBndof:
       rn(card, 1);
       Write(c, card);
       break;
-    case 8:
-    case 9:
-    case 10:
-    case 12:
-    case 13:
-    case 14: {  // BNDISPL, BNTEMP, BNLOAD, BNACCLO, BNINCO, BNLOAX: the node on card 2
+    case kBndispl:
+    case kBntemp:
+    case kBnload:
+    case kBnacclo:
+    case kBninco:
+    case kBnloax: {  // the node on card 2
       Write(c, card);
       const std::int64_t a = Anint(first.value(3));
       ReadNext(c, card);
       std::int64_t m = Anint(card.value(2));
       rn(card, 1);
       Write(c, card);
-      if (index == 14) {  // BNLOAX: card 4 holds a further factor of the word count
+      if (index == kBnloax) {  // card 4 holds a further factor of the word count
         CopyCards(c, 1);
         ReadNext(c, card);
         m = WordProduct(m, Anint(card.value(2)));
@@ -246,7 +246,7 @@ std::int32_t RENREC(std::string_view form, const Card& first, std::int32_t index
       CopyCards(c, ContCards(WordProduct(a + 1, m) - 2));
       break;
     }
-    case 15: {  // BNWALO
+    case kBnwalo: {
       rn(card, 2);
       Write(c, card);
       const std::int64_t a = Anint(first.value(3));
@@ -254,7 +254,7 @@ std::int32_t RENREC(std::string_view form, const Card& first, std::int32_t index
       CopyCards(c, ContCards((a + 1) * b));
       break;
     }
-    case 16: {  // BQDP: three groups, value 1 of each group's first card a node
+    case kBqdp: {  // three groups, value 1 of each group's first card a node
       rn(card, 1);
       Write(c, card);
       const std::int64_t nq = Anint(first.value(2));
@@ -268,7 +268,7 @@ std::int32_t RENREC(std::string_view form, const Card& first, std::int32_t index
       }
       break;
     }
-    case 17: {  // GSETMEMB: a node set (t = 1) holds nodes from word 6 on
+    case kGsetmemb: {  // a node set (t = 1) holds nodes from word 6 on
       Write(c, card);
       const std::int64_t nw = Anint(first.value(1));
       const std::int32_t t = Anint(first.value(4));
@@ -282,7 +282,7 @@ std::int32_t RENREC(std::string_view form, const Card& first, std::int32_t index
       }
       break;
     }
-    case 18: {  // TDNODE
+    case kTdnode: {
       rn(card, 2);
       Write(c, card);
       CopyCards(c, TdContCards(first));
@@ -308,17 +308,17 @@ std::int32_t NEWFEM(std::string_view form, std::int32_t n, std::int32_t nnodes,
   ReadNext(c, card);
   for (;;) {
     const std::int32_t index = NodeRecordIndex(card.Name());
-    if (index == 2 || index == 3) {
+    if (index == kGnode || index == kGcoord) {
       const Card first = card;
-      std::int32_t& count = index == 2 ? ngnode : ngcoord;
-      OneBased<std::int32_t> store = index == 2 ? gnode : gcoord;
+      std::int32_t& count = index == kGnode ? ngnode : ngcoord;
+      OneBased<std::int32_t> store = index == kGnode ? gnode : gcoord;
       do {
-        if (!StoreCard(c, card, index == 2 ? 2 : 1, count, store)) return -1;
+        if (!StoreCard(c, card, index == kGnode ? 2 : 1, count, store)) return -1;
         count += 1;
         if (count == nnodes) RENREC(form, first, index, newnum, oldnum, n, nnodes, gn, gc);
         ReadNext(c, card);
       } while (card.name == first.name);
-    } else if (index > 0) {
+    } else if (index != kNotNodeRecord) {
       const Card first = card;
       do {
         if (RENREC(form, card, index, newnum, oldnum, n, nnodes, gn, gc) != 0) return -1;

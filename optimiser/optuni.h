@@ -44,6 +44,29 @@ void OPTDEF();
 // BNMASS, BNACCLO, BNINCO, BNLOAX, BNWALO, BQDP, GSETMEMB, TDNODE.
 void FillNodeRecordTable();
 
+// The record indices of the node-carrying records, in the order of the table.
+enum NodeRecord : std::int32_t {
+  kNotNodeRecord = 0,
+  kGelmnt1 = 1,
+  kGnode = 2,
+  kGcoord = 3,
+  kBnbcd = 4,
+  kBldep = 5,
+  kGelmnt2 = 6,
+  kBndof = 7,
+  kBndispl = 8,
+  kBntemp = 9,
+  kBnload = 10,
+  kBnmass = 11,
+  kBnacclo = 12,
+  kBninco = 13,
+  kBnloax = 14,
+  kBnwalo = 15,
+  kBqdp = 16,
+  kGsetmemb = 17,
+  kTdnode = 18,
+};
+
 // The record index (1..18) of the card name NAME (compared as 8 characters,
 // blank-padded), or 0 when NAME carries no nodes.
 std::int32_t NodeRecordIndex(std::string_view name);

@@ -12,11 +12,11 @@
 #include "optimiser/cardstream.h"
 #include "optimiser/connectivity.h"
 #include "optimiser/femfiles.h"
-#include "optimiser/levelstructure.h"
+#include "optimiser/levelstructure/levelstructure.h"
 #include "optimiser/newfem.h"
 #include "optimiser/optmsg.h"
 #include "optimiser/optuni.h"
-#include "optimiser/rowtable.h"
+#include "optimiser/rowtable/rowtable.h"
 #include "platform/format.h"
 #include "platform/units.h"
 #include "runtime/args.h"
@@ -91,6 +91,8 @@ struct RunState {
 };
 RunState g_run;
 
+LevelStructureDriver g_level_structure_driver = GPSREN;
+
 void PrintList(std::string_view text) {
   const platform::OutItem item = text;
   platform::WriteRecord(OPTUNI().print, platform::ListWrite(std::span(&item, 1)));
@@ -115,7 +117,12 @@ void OutOfCoreFailed() {
   runtime::MSGUSE(3);
 }
 
-bool g_force_out_of_core = false;  // test seam: every model takes the out-of-core road
+// Step 10's rule: out of core when SLEVEL = 1 and 100 NNODES > LIM, or SLEVEL >= 2 and
+// NNODES^2 > LIM (exact 64-bit products); never at SLEVEL <= 0.
+bool OutOfCoreRule(std::int32_t slevel, std::int64_t nnodes, std::int64_t lim) {
+  return (slevel == 1 && 100 * nnodes > lim) || (slevel >= 2 && nnodes * nnodes > lim);
+}
+OutOfCoreDecision g_out_of_core_decision = OutOfCoreRule;
 
 // At level 2 and above the slots of N words must fit the MD file's word limit.
 constexpr std::int64_t kMaxLevel2Nodes = 46340;
@@ -138,8 +145,10 @@ std::int32_t Ask(std::int32_t deflt, std::string_view prompt,
   return chosen;
 }
 
-// Steps 1 to 19 of the run; a return is the end of the run.
+// Steps 1 to 19 of the run, each marked by its number; a return is the end of
+// the run (step 20, in OPTRUN).
 void RunBody(RunState& r) {
+  // Step 1: the command mode and the command input file.
   char interface[80];
   std::int32_t st = 0;
   runtime::ARGSTR("INTERFACE", runtime::TextRef(interface), st);
@@ -147,13 +156,13 @@ void RunBody(RunState& r) {
   if (r.pick) cli::PCKMOD(1);
   cli::OPNCMD(68, ".JNL");
 
-  // The input file.
+  // Step 2: the input file.
   runtime::TextRef(r.name).fill();
   OPEFEM(OPTUNI().fem_in, runtime::TextRef(r.name), "OLD", r.form);
   if (cli::TRMNAT()) return;
   runtime::CopyText(runtime::TextRef(r.input), std::string_view(r.name, sizeof r.name));
 
-  // The number of nodes: an integer, or NO to count them.
+  // Step 3: the number of nodes: an integer, or NO to count them.
   static constexpr std::array<std::string_view, 1> kNo = {"NO"};
   for (;;) {
     cli::SETALI();
@@ -168,6 +177,7 @@ void RunBody(RunState& r) {
     cli::NEWTRY(1);
   }
 
+  // Step 4: the new interface file.
   static constexpr std::array<std::string_view, 2> kYesNo = {"YES", "NO"};
   r.new_fem = Ask(1, "CREATE A NEW INTERFACE FILE", kYesNo) == 1;
   if (cli::TRMNAT()) return;
@@ -176,6 +186,7 @@ void RunBody(RunState& r) {
     if (cli::TRMNAT()) return;
     runtime::CopyText(runtime::TextRef(r.output), std::string_view(r.name, sizeof r.name));
   }
+  // Step 5: the renumbering file.
   r.renumbering_file = Ask(2, "CREATE A RENUMBERING FILE", kYesNo) == 1;
   if (cli::TRMNAT()) return;
   if (r.renumbering_file) {
@@ -185,7 +196,7 @@ void RunBody(RunState& r) {
     if (cli::TRMNAT()) return;
   }
 
-  // The IDENT card, and the node count.
+  // Step 6: the IDENT card.
   Card ident;
   ReadCard(r.form, ident);
   if (!NameIs(ident, "IDENT")) {
@@ -194,25 +205,25 @@ void RunBody(RunState& r) {
     return;
   }
   r.slevel = Itrunc(ident.value(1));
+  // Step 7: the node count.
   if (r.count_nodes) {
     CNTNOD(r.form, r.nnodes);
     r.n = r.nnodes;
   }
 
+  // Step 8: the layout, and what matters most.
   const Layout lay = MakeLayout(r.n);
   static constexpr std::array<std::string_view, 2> kWhat = {"PROFILE", "BANDWIDTH"};
   r.choice = Ask(2, "PROFILE OR BANDWIDTH MOST IMPORTANT", kWhat);
   if (cli::TRMNAT()) return;
   const std::int32_t optpro = r.choice == 2 ? 0 : 1;
 
+  // Step 9.
   IssueBlank();
   IssueValue(-10, r.nnodes);
 
-  // In core or out of core (exact 64-bit products).
-  const std::int64_t nn = r.nnodes;
-  const bool out_of_core =
-      (r.slevel == 1 && 100 * nn > lay.lim) || (r.slevel >= 2 && nn * nn > lay.lim);
-  if (out_of_core || g_force_out_of_core) {
+  // Step 10: in core or out of core.
+  if (g_out_of_core_decision(r.slevel, r.nnodes, lay.lim)) {
     IssueBlank();
     runtime::MSGPUT("Out of core version of NIVRO is used, Connectivity table stored on file.");
     runtime::MSGUSE(0);
@@ -230,7 +241,7 @@ void RunBody(RunState& r) {
     return;
   }
 
-  // Connectivity and the figures of the numbering read.
+  // Step 11: connectivity and the figures of the numbering read.
   platform::RewindUnit(OPTUNI().fem_in);
   const std::int64_t np1 = static_cast<std::int64_t>(r.n) + 1;
   OneBased<std::int32_t> connec = WRest(lay.p7);
@@ -242,17 +253,19 @@ void RunBody(RunState& r) {
          r.nnodes, r.slevel, r.istat);
   if (r.istat != 0) return;
 
+  // Step 12.
   IssueBlank();
   IssueValue(-12, r.bw0);
   IssueValue(-13, r.pr0);
   if (r.nexcl1 > 0) IssueValue(-11, static_cast<std::int64_t>(r.nexcl1) + r.nexcl2);
 
+  // Step 13.
   r.nact = r.nnodes - r.nexcl1 - r.nexcl2;
   if (r.nact <= 2) return;
 
-  // Work space for the renumbering: in core the words after the lists of nodes
-  // 1..NACT; out of core (lists compacted on the file) the words after the NACT words
-  // of CONNEC that serve as the transfer buffer.
+  // Step 14: work space for the renumbering: in core the words after the lists of
+  // nodes 1..NACT; out of core (lists compacted on the file) the words after the NACT
+  // words of CONNEC that serve as the transfer buffer.
   auto measure = [&] {
     r.lused = std::max<std::int64_t>(rstart(r.nact) + lay.p7 + r.nact,
                                      lay.p7 + rstart(r.nact) + degree(r.nact));
@@ -281,19 +294,14 @@ void RunBody(RunState& r) {
     }
   }
 
-  // Renumbering: the level structure, else (in core) the row table.
+  // Step 15: renumbering: the level structure, else (in core) the row table. Out of
+  // core the NACT words of CONNEC are the buffer into which the lists are read.
   OneBased<std::int32_t> newnum = W(lay.p1, np1);
   OneBased<std::int32_t> oldnum = W(1, np1);
   const OneBased<std::int32_t> lists = r.ooc > 0 ? W(lay.p7, r.nact) : connec;
-  const std::int32_t forced = forcedLevelStructureError();
-  if (forced != 0) {
-    r.istat = forced;
-    r.ispace = -1;
-  } else {
-    GPSREN(r.nact, degree, rstart, lists, r.ooc, optpro,
-           static_cast<std::int32_t>(r.lfree), permut, W(r.lused, r.lfree), r.bw1, r.pr1,
-           r.istat, r.ispace);
-  }
+  g_level_structure_driver(r.nact, degree, rstart, lists, r.ooc, optpro,
+                           static_cast<std::int32_t>(r.lfree), permut, W(r.lused, r.lfree),
+                           r.bw1, r.pr1, r.istat, r.ispace);
   if (r.istat == 0) {
     INVPRM(r.nact, permut, W(r.lused, r.lfree), newnum, oldnum);
   } else {
@@ -313,7 +321,7 @@ void RunBody(RunState& r) {
     }
   }
 
-  // Excluded nodes follow the active ones.
+  // Step 16: excluded nodes follow the active ones.
   if (r.nexcl1 > 0) {
     OneBased<std::int32_t> perm = W(lay.p2, np1);
     OneBased<std::int32_t> tmp = W(lay.p3, np1);
@@ -324,10 +332,12 @@ void RunBody(RunState& r) {
     for (std::int32_t k = 1; k <= r.nnodes; ++k) newnum(oldnum(k)) = k;
   }
 
+  // Step 17.
   IssueValue(-14, r.bw1);
   IssueValue(-15, r.pr1);
   IssueBlank();
 
+  // Step 18: the renumbering file.
   if (r.renumbering_file) {
     const std::int32_t wst =
         WRTPRT(OPTUNI().renum, r.bw0, r.pr0, r.bw1, r.pr1, r.nnodes, newnum);
@@ -338,6 +348,7 @@ void RunBody(RunState& r) {
     }
   }
 
+  // Step 19: the new interface file.
   if (r.new_fem) {
     platform::RewindUnit(OPTUNI().fem_in);
     const std::int32_t fst = NEWFEM(r.form, r.n, r.nnodes, oldnum, newnum,
@@ -359,12 +370,18 @@ void RunBody(RunState& r) {
 
 }  // namespace
 
-void SetOutOfCoreForTest(bool force) { g_force_out_of_core = force; }
+void SetLevelStructureDriver(LevelStructureDriver driver) {
+  g_level_structure_driver = driver != nullptr ? driver : GPSREN;
+}
+
+void SetOutOfCoreDecision(OutOfCoreDecision decision) {
+  g_out_of_core_decision = decision != nullptr ? decision : OutOfCoreRule;
+}
 
 void OPTRUN() {
   g_run = RunState{};
   RunBody(g_run);
-  // The scratch MD file goes with its descriptor at every end of the run.
+  // Step 20: the end. The scratch MD file goes with its descriptor.
   CloseMdFile();
   // An unfinished new interface file never takes the place of anything.
   DiscardFemOutput(OPTUNI().fem_out);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "runtime/onebased.h"
+
 namespace nivro {
 
 // Words of the run's work array W(1..2000000).
@@ -23,7 +25,24 @@ inline constexpr std::int32_t kWorkWords = 2000000;
 // every end of the run.
 void OPTRUN();
 
-// Test seam: every model takes the out-of-core road (at any level).
-void SetOutOfCoreForTest(bool force);
+// The in-core level-structure driver that OPTRUN calls, with GPSREN's arguments
+// (optimiser/levelstructure/levelstructure.h). GPSREN unless a test sets another,
+// for example one that fails so that an ordinary model takes the row-table path;
+// nullptr restores GPSREN.
+using LevelStructureDriver = void (*)(
+    std::int32_t n, runtime::OneBased<std::int32_t> degree,
+    runtime::OneBased<const std::int32_t> rstart, runtime::OneBased<std::int32_t> connec,
+    std::int32_t ifile, std::int32_t optpro, std::int32_t wrklen,
+    runtime::OneBased<std::int32_t> permut, runtime::OneBased<std::int32_t> work,
+    std::int64_t& bandwd, std::int64_t& profil, std::int32_t& error, std::int32_t& space);
+void SetLevelStructureDriver(LevelStructureDriver driver);
+
+// The decision of OPTRUN between in core and out of core, from the superelement
+// level, the number of nodes and LIM (1,999,998 - 7N). By default the program's rule
+// (level 1: 100 NNODES > LIM; level 2 and above: NNODES^2 > LIM; never at level 0);
+// a test may set another, for example one that sends every model out of core;
+// nullptr restores the rule.
+using OutOfCoreDecision = bool (*)(std::int32_t slevel, std::int64_t nnodes, std::int64_t lim);
+void SetOutOfCoreDecision(OutOfCoreDecision decision);
 
 }  // namespace nivro

@@ -13,6 +13,7 @@
 #include "runtime/args.h"
 #include "runtime/dates.h"
 #include "runtime/test_config.h"
+#include "runtime/test_clock.h"
 
 namespace runtime {
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/units.h"
 #include "runtime/dates.h"
 #include "runtime/values.h"
+#include "runtime/test_clock.h"
 
 namespace runtime {
 namespace {

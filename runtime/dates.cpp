@@ -12,9 +12,11 @@
 namespace runtime {
 namespace {
 
-// The clock the routines read: the system's, or a fixed reading for tests.
+ClockReading SystemClock();
+
+// The clock the routines read.
 struct ClockBlock {
-  std::optional<ClockReading> fixed;  // set by SetClockForTest
+  ClockSource source = SystemClock;  // set by SetClockSource
 };
 ClockBlock clock_block;
 
@@ -123,8 +125,8 @@ std::optional<ParsedDate> ParseDate(std::string_view date) {
 
 }  // namespace
 
-ClockReading ReadClock() {
-  if (clock_block.fixed) return *clock_block.fixed;
+namespace {
+ClockReading SystemClock() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
@@ -137,13 +139,12 @@ ClockReading ReadClock() {
   r.second = tm.tm_sec;
   return r;
 }
+}  // namespace
 
-void SetClockForTest(const ClockReading* fixed) {
-  if (fixed) {
-    clock_block.fixed = *fixed;
-  } else {
-    clock_block.fixed.reset();
-  }
+ClockReading ReadClock() { return clock_block.source(); }
+
+void SetClockSource(ClockSource source) {
+  clock_block.source = source != nullptr ? source : SystemClock;
 }
 
 void GETDT8(TextRef date) {

@@ -61,11 +61,13 @@ struct ClockReading {
   std::int32_t second = 0;  // 0..59
 };
 
-// The local date and time now (or the fixed reading of SetClockForTest).
+// The local date and time now, as the clock source gives it.
 ClockReading ReadClock();
 
-// Fixes "now" for tests: every date and time routine then reads `*fixed`.
-// nullptr restores the system clock. The reading is copied.
-void SetClockForTest(const ClockReading* fixed);
+// Where every date and time routine reads "now": the system clock unless a test
+// sets another source (for example one that gives a fixed reading). nullptr
+// restores the system clock.
+using ClockSource = ClockReading (*)();
+void SetClockSource(ClockSource source);
 
 }  // namespace runtime

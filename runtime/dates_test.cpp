@@ -1,6 +1,7 @@
 // Tests of the date and time routines: form conversion, day numbers, and
 // today's date and time under a fixed clock.
 #include "runtime/dates.h"
+#include "runtime/test_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -19,6 +19,7 @@
 #include "platform/test_dir.h"
 #include "platform/units.h"
 #include "runtime/dates.h"
+#include "runtime/test_clock.h"
 
 namespace runtime {
 namespace {

@@ -17,6 +17,7 @@
 #include "runtime/frameservices.h"
 #include "runtime/test_config.h"
 #include "runtime/values.h"
+#include "runtime/test_clock.h"
 
 namespace runtime {
 namespace {

@@ -10,11 +10,22 @@
 #include <vector>
 
 #include "datahandling/ciofiles.h"
+#include "datahandling/params.h"
 #include "optimiser/connectivity.h"
 #include "optimiser/entry.h"
 #include "optimiser/run.h"
-#include "runtime/dates.h"
+#include "runtime/test_clock.h"
 #include "runtime/startup.h"
+
+namespace {
+
+bool Always(std::int32_t, std::int64_t, std::int64_t) { return true; }
+
+// Four buffers and no extended buffer, so that every stage reaches the disk.
+void SmallPool() {
+  quardo::DHSPAR().LENGT = 4600;
+  quardo::DHSPAR().LENEXT = 0;
+}
 
 // The MD-file transfers of the run, on standard error at exit.
 void ReportTransfers() {
@@ -23,14 +34,16 @@ void ReportTransfers() {
                static_cast<long long>(quardo::CioTransferCountForTest(1)));
 }
 
+}  // namespace
+
 int main(int argc, char** argv) {
   std::atexit(ReportTransfers);
   if (argc < 2) return 3;
   const std::string mode = argv[1];
   const runtime::ClockReading fixed{2026, 12, 31, 12, 0, 0};
   runtime::SetClockForTest(&fixed);
-  if (mode != "core") nivro::SetOutOfCoreForTest(true);
-  if (mode != "core" && mode != "ooc") nivro::SetSmallMdPoolForTest(true);
+  if (mode != "core") nivro::SetOutOfCoreDecision(Always);
+  if (mode != "core" && mode != "ooc") nivro::SetMdOpeningHook(SmallPool);
   if (mode.rfind("fail-", 0) == 0 && mode.size() > 7) {
     const std::int32_t dir = mode[5] == 'W' ? 1 : 2;
     const std::size_t dash = mode.find('-', 7);

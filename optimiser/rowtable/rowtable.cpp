@@ -1,6 +1,6 @@
 // ROWREN and CONTND: the adjacency lists turned into a row table through a direct-access
 // scratch file, renumbered by REDUCE and handed to the run as OLDNUM and NEWNUM.
-#include "optimiser/rowtable.h"
+#include "optimiser/rowtable/rowtable.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,18 +8,18 @@
 #include <span>
 #include <vector>
 
-#include "optimiser/rowtable_internal.h"
+#include "optimiser/rowtable/rowtable_internal.h"
 #include "platform/units.h"
 #include "runtime/files.h"
 
 namespace nivro {
 
-using rowtable::writeListText;
+using rowtable::WriteListText;
 
 namespace {
 
 // Closes the scratch file; it is deleted with the close.
-void closeScratch() {
+void CloseScratch() {
   std::int32_t iostat = 0;
   runtime::CLSDIR(kRowTableUnit, iostat);
 }
@@ -40,15 +40,15 @@ std::int32_t CONTND(std::int32_t nnodes, std::int32_t& maxdeg, std::int32_t n,
   const std::int64_t room = std::int64_t{lwork} - 7 * std::int64_t{n} - 7;
   if (room < table / std::max(divisor, 1) + 1 ||
       table > static_cast<std::int64_t>(connec.size())) {
-    writeListText(" *** NOT ENOUGH SPACE *** ");
+    WriteListText(" *** NOT ENOUGH SPACE *** ");
     return -1;
   }
   for (std::int32_t i = 1; i <= nnodes; ++i) {
     if (degree(i) <= 0) continue;
     if (rstart(i) < 1 || std::int64_t{rstart(i)} + degree(i) - 1 >
                              static_cast<std::int64_t>(connec.size())) {
-      writeListText(" *** CONNECTIVITY TABLE INCONSISTENT *** ");
-      writeListText(" No renumbering performed ");
+      WriteListText(" *** CONNECTIVITY TABLE INCONSISTENT *** ");
+      WriteListText(" No renumbering performed ");
       return -1;
     }
   }
@@ -58,7 +58,7 @@ std::int32_t CONTND(std::int32_t nnodes, std::int32_t& maxdeg, std::int32_t n,
   // A record of at least one word, so that a model without any list still opens.
   runtime::OPNDIR(kRowTableUnit, std::max(maxdeg, 1), "UNFORMATTED", iostat);
   if (iostat != 0) {
-    writeListText(" Error on opening scratch file in CONTND ");
+    WriteListText(" Error on opening scratch file in CONTND ");
     return -1;
   }
 
@@ -75,9 +75,9 @@ std::int32_t CONTND(std::int32_t nnodes, std::int32_t& maxdeg, std::int32_t n,
     if (k > 0) std::memcpy(row, &connec(rstart(i)), sizeof(std::int32_t) * static_cast<std::size_t>(k));
     const std::span<const std::int32_t> words(row, static_cast<std::size_t>(k));
     if (platform::WriteDirect(kRowTableUnit, i, std::as_bytes(words)) != 0) {
-      writeListText(" Error from write in CONTND ");
-      writeListText(" No renumbering performed ");
-      closeScratch();
+      WriteListText(" Error from write in CONTND ");
+      WriteListText(" No renumbering performed ");
+      CloseScratch();
       return -1;
     }
   }
@@ -87,9 +87,9 @@ std::int32_t CONTND(std::int32_t nnodes, std::int32_t& maxdeg, std::int32_t n,
     const std::int32_t k = std::max(degree(i), 0);
     const std::span<std::int32_t> words(row, static_cast<std::size_t>(k));
     if (platform::ReadDirect(kRowTableUnit, i, std::as_writable_bytes(words)) != 0) {
-      writeListText(" Error from read in CONTND ");
-      writeListText(" No renumbering performed ");
-      closeScratch();
+      WriteListText(" Error from read in CONTND ");
+      WriteListText(" No renumbering performed ");
+      CloseScratch();
       return -1;
     }
     // Row i: NDSTK(i, j) = CONNEC(i + (j-1)*N).
@@ -98,7 +98,7 @@ std::int32_t CONTND(std::int32_t nnodes, std::int32_t& maxdeg, std::int32_t n,
           j <= k ? row[j - 1] : 0;
     }
   }
-  closeScratch();
+  CloseScratch();
   return 0;
 }
 
@@ -133,15 +133,5 @@ std::int32_t ROWREN(std::int32_t nnodes, std::int32_t n, std::int32_t& choice, s
   std::swap_ranges(w1.data(), w1.data() + nnodes, wp1.data());
   return kRowrenRenumbered;
 }
-
-namespace {
-std::int32_t g_forced_level_structure_error = 0;
-}  // namespace
-
-void SetForcedLevelStructureErrorForTest(std::int32_t code) {
-  g_forced_level_structure_error = code > 0 ? code : 0;
-}
-
-std::int32_t forcedLevelStructureError() { return g_forced_level_structure_error; }
 
 }  // namespace nivro

@@ -98,10 +98,4 @@ std::int32_t REDUCE(runtime::OneBased<const std::int32_t> ndstk, std::int32_t nr
                     std::int64_t& ipf1, std::int64_t& ibw2, std::int64_t& ipf2,
                     std::int32_t itype, std::int32_t n, std::int32_t maxdeg);
 
-// Test seam of the run: the ERROR code that the in-core level-structure driver is to be
-// taken as having returned, so that a test can send an ordinary model down the row-table
-// path. 0 (the default) is no forcing; only a test program sets another value.
-void SetForcedLevelStructureErrorForTest(std::int32_t code);
-std::int32_t forcedLevelStructureError();
-
 }  // namespace nivro

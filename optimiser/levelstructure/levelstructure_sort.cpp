@@ -1,6 +1,6 @@
 // Stable sorts of node lists and key lists used by the level-structure stages.
-#include "optimiser/levelstructure.h"
-#include "optimiser/levelstructure_internal.h"
+#include "optimiser/levelstructure/levelstructure.h"
+#include "optimiser/levelstructure/levelstructure_internal.h"
 
 namespace nivro {
 
@@ -8,14 +8,14 @@ namespace {
 
 // Common frame: N < 1 sets the flag, one entry is left alone (flag not written).
 template <typename Less, typename Swap>
-void sortList(std::int32_t n, std::int32_t& flag, Less less, Swap swap) {
+void SortList(std::int32_t n, std::int32_t& flag, Less less, Swap swap) {
   if (n == 1) return;
   if (n < 1) {
     flag = 1;
     return;
   }
   flag = 0;
-  stableSort(n, less, swap);
+  StableSort(n, less, swap);
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ void sortList(std::int32_t n, std::int32_t& flag, Less less, Swap swap) {
 void GPSSRT(std::int32_t n, OneBased<std::int32_t> list, OneBased<const std::int32_t> key,
             std::int32_t& flag) {
   std::int32_t* l = list.data();
-  sortList(
+  SortList(
       n, flag, [&](std::int64_t i, std::int64_t j) { return key(l[i]) < key(l[j]); },
       [&](std::int64_t i, std::int64_t j) { std::swap(l[i], l[j]); });
 }
@@ -31,7 +31,7 @@ void GPSSRT(std::int32_t n, OneBased<std::int32_t> list, OneBased<const std::int
 void GPSSRD(std::int32_t n, OneBased<std::int32_t> list, OneBased<const std::int32_t> key,
             std::int32_t& flag) {
   std::int32_t* l = list.data();
-  sortList(
+  SortList(
       n, flag, [&](std::int64_t i, std::int64_t j) { return key(l[i]) > key(l[j]); },
       [&](std::int64_t i, std::int64_t j) { std::swap(l[i], l[j]); });
 }
@@ -40,7 +40,7 @@ void GPSSRP(std::int32_t n, OneBased<std::int32_t> key, OneBased<std::int32_t> d
             std::int32_t& flag) {
   std::int32_t* k = key.data();
   std::int32_t* d = data.data();
-  sortList(
+  SortList(
       n, flag, [&](std::int64_t i, std::int64_t j) { return k[i] > k[j]; },
       [&](std::int64_t i, std::int64_t j) {
         std::swap(k[i], k[j]);
@@ -50,7 +50,7 @@ void GPSSRP(std::int32_t n, OneBased<std::int32_t> key, OneBased<std::int32_t> d
 
 void GPSSRI(std::int32_t n, OneBased<std::int32_t> list, std::int32_t& flag) {
   std::int32_t* l = list.data();
-  sortList(
+  SortList(
       n, flag, [&](std::int64_t i, std::int64_t j) { return l[i] > l[j]; },
       [&](std::int64_t i, std::int64_t j) { std::swap(l[i], l[j]); });
 }

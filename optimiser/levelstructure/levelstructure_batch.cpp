@@ -13,7 +13,7 @@
 // close together (GROUP) make that a small multiple of one breadth-first search.
 #include <bit>
 
-#include "optimiser/levelstructure_internal.h"
+#include "optimiser/levelstructure/levelstructure_internal.h"
 
 namespace nivro {
 
@@ -25,7 +25,7 @@ constexpr int kW = LevelSizeBatch::kWords;
 // adding a mask adds 1 to the count of every lane set in it.
 constexpr int kPlanes = 33;
 
-inline void countAdd(std::uint64_t (*planes)[kW], int& top, const std::uint64_t* mask) {
+inline void CountAdd(std::uint64_t (*planes)[kW], int& top, const std::uint64_t* mask) {
   for (int w = 0; w < kW; ++w) {
     std::uint64_t carry = mask[w];
     for (int p = 0; carry != 0; ++p) {
@@ -37,7 +37,7 @@ inline void countAdd(std::uint64_t (*planes)[kW], int& top, const std::uint64_t*
   }
 }
 
-inline bool isZero(const std::uint64_t* m) {
+inline bool IsZero(const std::uint64_t* m) {
   std::uint64_t any = 0;
   for (int w = 0; w < kW; ++w) any |= m[w];
   return any == 0;
@@ -130,7 +130,7 @@ void LevelSizeBatch::stop(int lane, State why) {
 
 // Level LEVEL of every running lane is complete with SIZES[lane] nodes: the checks
 // that decide whether the lane is followed further.
-void LevelSizeBatch::closeLevel(std::int32_t level, const std::int64_t* sizes) {
+void LevelSizeBatch::CloseLevel(std::int32_t level, const std::int64_t* sizes) {
   int done[kLanes];  // lanes complete with ACTIVE nodes at this level
   int ndone = 0;
   for (int i = 0; i < lanes_; ++i) {
@@ -176,7 +176,7 @@ void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::i
   // number: expanded in that order, their lists are read in the order they are stored.
   std::uint64_t* const bits = frontBits_.data();
   std::size_t lo = frontBits_.size(), hi = 0;
-  auto addFront = [&](std::int32_t j) {
+  auto add_front = [&](std::int32_t j) {
     const std::size_t at = static_cast<std::size_t>(j) / 64;
     bits[at] |= std::uint64_t{1} << (j % 64);
     lo = std::min(lo, at);
@@ -195,20 +195,20 @@ void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::i
     const std::uint64_t bit = std::uint64_t{1} << (i % 64);
     alive_[i / 64] |= bit;
     Marks& mr = marks[roots[i]];
-    if (isZero(mr.listed)) {
+    if (IsZero(mr.listed)) {
       seen_.push_back(roots[i]);
-      addFront(roots[i]);
+      add_front(roots[i]);
     }
     mr.listed[i / 64] |= bit;
     front[static_cast<std::size_t>(roots[i]) * kW + i / 64] |= bit;
   }
-  closeLevel(1, sizes);
+  CloseLevel(1, sizes);
 
   const std::int32_t* connec = g.connec.data();
   const std::int32_t* degree = g.degree.data();  // degree[j - 1] = DEGREE(j)
   const std::int32_t* rstart = g.rstart.data();
   std::uint64_t planes[kPlanes][kW] = {};
-  for (std::int32_t level = 2; !isZero(alive_); ++level) {
+  for (std::int32_t level = 2; !IsZero(alive_); ++level) {
     // Every node of the last level of some lane hands its lanes to its unmarked
     // neighbours; the neighbours not yet listed in a lane form that lane's next level.
     std::uint64_t alive[kW];
@@ -227,7 +227,7 @@ void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::i
           f[w] = fu[w] & alive[w];
           fu[w] = 0;
         }
-        if (isZero(f)) continue;
+        if (IsZero(f)) continue;
         const std::int32_t* list = connec + (rstart[u - 1] - 1);
         const std::int32_t len = std::abs(degree[u - 1]);
         for (std::int32_t k = 0; k < len; ++k) {
@@ -240,7 +240,7 @@ void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::i
           }
           // Listed already in every lane that reaches it now, or marked.
           if (any == 0 || degree[j - 1] <= 0) continue;
-          if (isZero(mj.next)) touched_.push_back(j);
+          if (IsZero(mj.next)) touched_.push_back(j);
           for (int w = 0; w < kW; ++w) mj.next[w] |= add[w];
         }
       }
@@ -249,14 +249,14 @@ void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::i
     for (const std::int32_t j : touched_) {
       Marks& mj = marks[j];
       std::uint64_t* const fj = front + static_cast<std::size_t>(j) * kW;
-      if (isZero(mj.listed)) seen_.push_back(j);
+      if (IsZero(mj.listed)) seen_.push_back(j);
       for (int w = 0; w < kW; ++w) {
         fj[w] = mj.next[w];
         mj.listed[w] |= mj.next[w];
         mj.next[w] = 0;
       }
-      addFront(j);
-      countAdd(planes, top, fj);
+      add_front(j);
+      CountAdd(planes, top, fj);
     }
     touched_.clear();
     for (int i = 0; i < lanes; ++i) sizes[i] = 0;
@@ -267,7 +267,7 @@ void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::i
         planes[p][w] = 0;
       }
     }
-    closeLevel(level, sizes);
+    CloseLevel(level, sizes);
   }
   // Leave the scratch clean for the next run.
   for (std::size_t at = lo; at <= hi; ++at) {
@@ -287,13 +287,13 @@ void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::i
     s.depth = depth_[i];
     s.limit = limit_[i];
     s.width = static_cast<std::int32_t>(width_[i]);
-    s.widthAtErr = static_cast<std::int32_t>(widthAtErr_[i]);
+    s.width_at_err = static_cast<std::int32_t>(widthAtErr_[i]);
     s.count = count_[i];
-    s.countAtErr = countAtErr_[i];
+    s.count_at_err = countAtErr_[i];
   }
 }
 
-std::int32_t LevelSizeBatch::completeWidth(std::int32_t slot) const {
+std::int32_t LevelSizeBatch::CompleteWidth(std::int32_t slot) const {
   const Summary& s = summaries_[static_cast<std::size_t>(slot)];
   return s.state == State::kComplete && s.count == active_ ? s.width : 0;
 }
@@ -307,9 +307,9 @@ LevelSizeBatch::Outcome LevelSizeBatch::outcome(std::int32_t slot, std::int32_t 
   // GPSSLS opens levels 1, 2, ...; opening level k it abandons when the widest level
   // so far reaches the limit, else fails when k passes MXDPTH. It fails, then, when it
   // has a level MXDPTH+1 and the levels up to that one stay below the limit.
-  if (s.widthAtErr >= 0 && s.widthAtErr < limit) {
+  if (s.width_at_err >= 0 && s.width_at_err < limit) {
     r.kind = Kind::kError111;
-    r.space = structureEstimate(active_, s.countAtErr, errLevel_);
+    r.space = StructureEstimate(active_, s.count_at_err, errLevel_);
     return r;
   }
   // A stopped root has a level of at least its own limit, so it is abandoned too.

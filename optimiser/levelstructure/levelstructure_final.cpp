@@ -1,7 +1,7 @@
 // Final comparison of the level-structure renumbering: the new numbering against the
 // input numbering (and, for the profile, against the new numbering reversed).
-#include "optimiser/levelstructure.h"
-#include "optimiser/levelstructure_internal.h"
+#include "optimiser/levelstructure/levelstructure.h"
+#include "optimiser/levelstructure/levelstructure_internal.h"
 
 namespace nivro {
 
@@ -19,8 +19,8 @@ struct Figures {
 // Builds NEW = WORK(N+1..2N), the inverse of the order WORK(1..N), removes the numbered
 // marks and measures NEW, the input numbering OLD and the reversal R = N+1-NEW.
 // ERROR `code` for a node of nonzero degree that was never numbered.
-bool measure(Graph& g, OneBased<std::int32_t> work, std::int32_t code, Figures& fNew,
-             Figures& fOld, Figures& fRev, Status& st) {
+bool measure(Graph& g, OneBased<std::int32_t> work, std::int32_t code, Figures& f_new,
+             Figures& f_old, Figures& f_rev, Status& st) {
   const std::int32_t n = g.n;
   if (n == 0) return true;
   OneBased<std::int32_t> newnum = work.sub(n + 1, n);
@@ -34,18 +34,18 @@ bool measure(Graph& g, OneBased<std::int32_t> work, std::int32_t code, Figures& 
     if (d == 0) continue;
     if (d > 0) return st.fail(code, -1);
     g.degree(i) = -d;
-    std::int64_t rowNew = 0, rowOld = 0, rowRev = 0;
+    std::int64_t row_new = 0, row_old = 0, row_rev = 0;
     const std::int64_t ni = newnum(i);
-    const bool read = forEachEntry(g, i, [&](std::int32_t j) {
+    const bool read = ForEachEntry(g, i, [&](std::int32_t j) {
       const std::int64_t nj = newnum(j);
-      rowNew = std::max(rowNew, ni - nj);
-      rowOld = std::max<std::int64_t>(rowOld, static_cast<std::int64_t>(i) - j);
-      rowRev = std::max(rowRev, nj - ni);
+      row_new = std::max(row_new, ni - nj);
+      row_old = std::max<std::int64_t>(row_old, static_cast<std::int64_t>(i) - j);
+      row_rev = std::max(row_rev, nj - ni);
     });
     if (!read) return st.fail(kBadListError, -1);
-    fNew.add(rowNew);
-    fOld.add(rowOld);
-    fRev.add(rowRev);
+    f_new.add(row_new);
+    f_old.add(row_old);
+    f_rev.add(row_rev);
   }
   return true;
 }
@@ -60,20 +60,20 @@ template <typename Choose>
 bool compare(Graph& g, OneBased<std::int32_t> work, OneBased<std::int32_t> permut,
              std::int64_t& bandwd, std::int64_t& profil, Status& st, std::int32_t code,
              Choose choose) {
-  Figures fNew, fOld, fRev;
-  if (!measure(g, work, code, fNew, fOld, fRev, st)) return false;
+  Figures f_new, f_old, f_rev;
+  if (!measure(g, work, code, f_new, f_old, f_rev, st)) return false;
   const std::int32_t n = g.n;
-  const Kept kept = choose(fNew, fOld, fRev);
-  const Figures* f = &fOld;
+  const Kept kept = choose(f_new, f_old, f_rev);
+  const Figures* f = &f_old;
   switch (kept) {
     case Kept::kNew:
       for (std::int32_t i = 1; i <= n; ++i) permut(i) = work(n + i);
-      f = &fNew;
+      f = &f_new;
       break;
     case Kept::kReversed:
       for (std::int32_t i = 1; i <= n; ++i) permut(i) = n + 1 - work(n + i);
       for (std::int32_t lo = 1, hi = n; lo < hi; ++lo, --hi) std::swap(work(lo), work(hi));
-      f = &fRev;
+      f = &f_rev;
       break;
     case Kept::kInput:
       for (std::int32_t i = 1; i <= n; ++i) permut(i) = i;
@@ -91,8 +91,8 @@ bool compare(Graph& g, OneBased<std::int32_t> work, OneBased<std::int32_t> permu
 bool GPSFBW(Graph& g, OneBased<std::int32_t> work, OneBased<std::int32_t> permut,
             std::int64_t& bandwd, std::int64_t& profil, Status& st) {
   return compare(g, work, permut, bandwd, profil, st, 70,
-                 [](const Figures& fNew, const Figures& fOld, const Figures&) {
-                   return fNew.bandwidth <= fOld.bandwidth ? Kept::kNew : Kept::kInput;
+                 [](const Figures& f_new, const Figures& f_old, const Figures&) {
+                   return f_new.bandwidth <= f_old.bandwidth ? Kept::kNew : Kept::kInput;
                  });
 }
 
@@ -102,10 +102,10 @@ bool GPSFBW(Graph& g, OneBased<std::int32_t> work, OneBased<std::int32_t> permut
 bool GPSFPR(Graph& g, OneBased<std::int32_t> work, OneBased<std::int32_t> permut,
             std::int64_t& bandwd, std::int64_t& profil, Status& st) {
   return compare(g, work, permut, bandwd, profil, st, 71,
-                 [](const Figures& fNew, const Figures& fOld, const Figures& fRev) {
-                   if (fNew.profile <= fOld.profile && fNew.profile <= fRev.profile)
+                 [](const Figures& f_new, const Figures& f_old, const Figures& f_rev) {
+                   if (f_new.profile <= f_old.profile && f_new.profile <= f_rev.profile)
                      return Kept::kNew;
-                   return fRev.profile <= fOld.profile ? Kept::kReversed : Kept::kInput;
+                   return f_rev.profile <= f_old.profile ? Kept::kReversed : Kept::kInput;
                  });
 }
 

@@ -4,14 +4,14 @@
 #include <array>
 #include <numeric>
 
-#include "optimiser/rowtable_internal.h"
+#include "optimiser/rowtable/rowtable_internal.h"
 #include "platform/format.h"
 #include "platform/units.h"
 #include "runtime/messages.h"
 
 namespace nivro::rowtable {
 
-void writeListText(const char* text) {
+void WriteListText(const char* text) {
   const std::array<platform::OutItem, 1> items = {std::string_view(text)};
   platform::WriteRecord(6, platform::ListWrite(items));
 }
@@ -58,7 +58,7 @@ namespace {
 
 // A level as an index of the level arrays; a stray level outside 0..MAXLOC+1 (only from
 // inconsistent rows) is folded onto the spare end so that it is never counted.
-std::size_t levelIndex(std::int32_t level) {
+std::size_t LevelIndex(std::int32_t level) {
   return level < 0 || level > kMaxloc + 1 ? static_cast<std::size_t>(kMaxloc + 1)
                                           : static_cast<std::size_t>(level);
 }
@@ -75,8 +75,8 @@ void RDPICK(ReduceState& s, OneBased<const std::int32_t> lvls1, OneBased<std::in
     s.nlow = s.nacum;
     for (std::int32_t j = 0; j < count; ++j) {
       const std::int32_t node = ccstor(first + j);
-      ++s.nhigh[levelIndex(lvls1(node))];
-      ++s.nlow[levelIndex(lvls2(node))];
+      ++s.nhigh[LevelIndex(lvls1(node))];
+      ++s.nlow[LevelIndex(lvls2(node))];
     }
     // Widest level of each choice, over the levels the component touches.
     std::int32_t max1 = 0, max2 = 0;
@@ -125,13 +125,13 @@ bool RDDEGR(const ReduceState& s, OneBased<const std::int32_t> iold,
   return true;
 }
 
-void reportInconsistent() {
-  writeListText("ERROR IN REDUCE, INCONSISTENT CONNECTIVITY TABLE");
-  writeListText(" No renumbering performed ");
+void ReportInconsistent() {
+  WriteListText("ERROR IN REDUCE, INCONSISTENT CONNECTIVITY TABLE");
+  WriteListText(" No renumbering performed ");
 }
 
 // True when RENUM(1..N) is a permutation of 1..N (MARK: N words of work).
-bool isPermutation(std::int32_t n, OneBased<const std::int32_t> renum,
+bool IsPermutation(std::int32_t n, OneBased<const std::int32_t> renum,
                    OneBased<std::int32_t> mark) {
   std::fill(mark.data(), mark.data() + n, 0);
   for (std::int32_t i = 1; i <= n; ++i) {
@@ -168,7 +168,7 @@ std::int32_t REDUCE(runtime::OneBased<const std::int32_t> ndstk, std::int32_t nr
   ipf2 = 0;
   std::fill(renum.data(), renum.data() + n, 0);
   if (!RDDEGR(s, iold, ndeg, ibw1, ipf1)) {
-    reportInconsistent();
+    ReportInconsistent();
     return kReduceInconsistent;
   }
 
@@ -209,8 +209,8 @@ std::int32_t REDUCE(runtime::OneBased<const std::int32_t> ndstk, std::int32_t nr
     for (std::int32_t i = 1; i <= n; ++i) {
       if (lvl(i) != 0) continue;
       if (s.xc == kMaxloc) {
-        writeListText("ERROR IN REDUCE,MORE THAN MAXLOC CONNECTED");
-        writeListText("COMPONENTS. LOCAL ARRAYS MUST BE INCREASED");
+        WriteListText("ERROR IN REDUCE,MORE THAN MAXLOC CONNECTED");
+        WriteListText("COMPONENTS. LOCAL ARRAYS MUST BE INCREASED");
         runtime::SYSERR("REDUCE");
       }
       ++s.xc;
@@ -227,7 +227,7 @@ std::int32_t REDUCE(runtime::OneBased<const std::int32_t> ndstk, std::int32_t nr
       const std::int32_t status = RDKING(s, num, clvls2, cdeg, renum, lvls1, lvl);
       if (status == kReduceLimit) return kReduceLimit;
       if (status != kReduceDone) {
-        reportInconsistent();
+        ReportInconsistent();
         return kReduceInconsistent;
       }
       sbnum = num;
@@ -236,7 +236,7 @@ std::int32_t REDUCE(runtime::OneBased<const std::int32_t> ndstk, std::int32_t nr
       std::int32_t num = isdir > 0 ? sbnum : stnum;
       if (!RDNUMB(s, stnode, num, clvls2, cdeg, renum, lvls1, lvl, nflg, ibw2, ipf2, ccstor,
                   isdir, stacks)) {
-        reportInconsistent();
+        ReportInconsistent();
         return kReduceInconsistent;
       }
       if (isdir > 0) {
@@ -247,8 +247,8 @@ std::int32_t REDUCE(runtime::OneBased<const std::int32_t> ndstk, std::int32_t nr
     }
   }
 
-  if (!isPermutation(n, renum, lvl)) {
-    reportInconsistent();
+  if (!IsPermutation(n, renum, lvl)) {
+    ReportInconsistent();
     return kReduceInconsistent;
   }
   bool keep;

@@ -2,8 +2,8 @@
 // small bandwidth (GPSNBW), or by the Gibbs-King rule for small profile (GPSNPR).
 #include <algorithm>
 
-#include "optimiser/levelstructure.h"
-#include "optimiser/levelstructure_internal.h"
+#include "optimiser/levelstructure/levelstructure.h"
+#include "optimiser/levelstructure/levelstructure_internal.h"
 
 namespace nivro {
 
@@ -20,16 +20,16 @@ bool GPSNBW(Graph& g, OneBased<std::int32_t> work, std::int32_t num, std::int32_
   const std::int32_t depth = d.depth, active = d.active;
   Combined cs = combined(work, g.n, wrklen, d);
   auto deg = [&](std::int32_t v) { return std::abs(g.degree(v)); };
-  const bool fromEnd = deg(d.s1) > deg(d.s2);
-  const std::int32_t start = fromEnd ? d.s2 : d.s1;
-  const bool forwards = fromEnd ? !rev : rev;
+  const bool from_end = deg(d.s1) > deg(d.s2);
+  const std::int32_t start = from_end ? d.s2 : d.s1;
+  const bool forwards = from_end ? !rev : rev;
   // Slot t (1..ACTIVE, in numbering order) is the word of new number pos(t).
   auto pos = [&](std::int32_t t) { return forwards ? num + t - 1 : num + active - t; };
   auto slot = [&](std::int32_t t) -> std::int32_t& { return work(pos(t)); };
   const OneBased<const std::int32_t> key(g.degree.data(), g.degree.size());
   // Sorts slots b..e (numbering order) by increasing degree, stable. Downwards the
   // words run the other way, so the same order is a decreasing sort of the words.
-  auto sortBatch = [&](std::int32_t b, std::int32_t e) {
+  auto sort_batch = [&](std::int32_t b, std::int32_t e) {
     const std::int32_t count = e - b + 1;
     if (count < 2) return true;
     std::int32_t flag = 0;
@@ -40,15 +40,15 @@ bool GPSNBW(Graph& g, OneBased<std::int32_t> work, std::int32_t num, std::int32_
 
   std::int32_t head = 1;    // next slot to number
   std::int32_t q1tail = 1;  // last slot queued in the current level
-  std::int32_t levelBase = 0;
+  std::int32_t level_base = 0;
   slot(1) = start;
   cs.tree1(start) = 0;
   for (std::int32_t idx = 1; idx <= depth; ++idx) {
-    const std::int32_t level = fromEnd ? depth + 1 - idx : idx;
+    const std::int32_t level = from_end ? depth + 1 - idx : idx;
     const std::int32_t size = cs.ptr(level + 1) - cs.ptr(level);
     if (size < 1) return st.fail(52, -1);
-    const std::int32_t levelEnd = levelBase + size;
-    std::int32_t q2tail = levelEnd;  // the next level's queue follows this level's slots
+    const std::int32_t level_end = level_base + size;
+    std::int32_t q2tail = level_end;  // the next level's queue follows this level's slots
     OneBased<std::int32_t> members = cs.list.sub(cs.ptr(level), size);
     std::int32_t cursor = 0;  // restart candidates: MEMBERS by (degree, node) from here
     for (;;) {
@@ -56,12 +56,12 @@ bool GPSNBW(Graph& g, OneBased<std::int32_t> work, std::int32_t num, std::int32_
         const std::int32_t c = slot(head++);
         const std::int32_t b1 = q1tail + 1, b2 = q2tail + 1;
         std::int32_t code = 0;
-        const bool read = forEachEntry(g, c, [&](std::int32_t j) {
+        const bool read = ForEachEntry(g, c, [&](std::int32_t j) {
           if (code != 0) return;
           const std::int32_t t = cs.tree1(j);
           if (t == 0) return;
           if (t == level) {
-            if (q1tail >= levelEnd) code = 52;
+            if (q1tail >= level_end) code = 52;
             else slot(++q1tail) = j;
           } else if (t == level + 1 || t == level - 1) {
             if (q2tail >= active) code = 52;
@@ -73,12 +73,12 @@ bool GPSNBW(Graph& g, OneBased<std::int32_t> work, std::int32_t num, std::int32_
         });
         if (!read) return st.fail(kBadListError, -1);
         if (code != 0) return st.fail(code, -1);
-        if (!sortBatch(b1, q1tail) || !sortBatch(b2, q2tail)) return st.fail(56, -1);
+        if (!sort_batch(b1, q1tail) || !sort_batch(b2, q2tail)) return st.fail(56, -1);
       }
-      const std::int32_t numbered = head - 1 - levelBase;
+      const std::int32_t numbered = head - 1 - level_base;
       if (numbered == size) break;
       const std::int32_t unnumbered = size - numbered;
-      if (unnumbered <= 0 || unnumbered != levelEnd - q1tail) return st.fail(52, -1);
+      if (unnumbered <= 0 || unnumbered != level_end - q1tail) return st.fail(52, -1);
       // Nodes leave the candidates only by being queued, so one pass over the level
       // sorted by (degree, node number) finds every restart node in turn.
       if (cursor == 0) {
@@ -94,9 +94,9 @@ bool GPSNBW(Graph& g, OneBased<std::int32_t> work, std::int32_t num, std::int32_
       cs.tree1(v) = 0;
       slot(++q1tail) = v;
     }
-    levelBase = levelEnd;
+    level_base = level_end;
     q1tail = q2tail;
-    if (idx < depth && q1tail == levelBase) return st.fail(51, -1);
+    if (idx < depth && q1tail == level_base) return st.fail(51, -1);
   }
   for (std::int32_t t = 1; t <= active; ++t) g.degree(slot(t)) = -g.degree(slot(t));
   return true;
@@ -131,7 +131,7 @@ struct ActiveLevel {
   std::int32_t winner() const { return w == 1 ? 1 : tree(1); }
 };
 
-ActiveLevel activeLevel(OneBased<std::int32_t> work, std::int32_t ids, std::int32_t numk,
+ActiveLevel ActiveLevelAt(OneBased<std::int32_t> work, std::int32_t ids, std::int32_t numk,
                         std::int32_t w) {
   ActiveLevel a;
   a.ids = work.sub(ids, w);
@@ -165,21 +165,21 @@ bool GPSNPR(Graph& g, OneBased<std::int32_t> work, std::int32_t& num, std::int32
   Combined cs = combined(work, g.n, wrklen, d);
   const std::int64_t b = cs.levlst;
   auto width = [&](std::int32_t k) { return cs.ptr(k + 1) - cs.ptr(k); };
-  auto upTo = [&](std::int32_t k) { return cs.ptr(k + 1) - 1; };  // E(k)
+  auto up_to = [&](std::int32_t k) { return cs.ptr(k + 1) - 1; };  // E(k)
 
   // Counts of entries to nodes of level `next` for every active node of A.
-  auto countNext = [&](ActiveLevel& a, std::int32_t next) {
+  auto count_next = [&](ActiveLevel& a, std::int32_t next) {
     for (std::int32_t p = 1; p <= a.w; ++p) {
       std::int32_t c = 0;
       if (next <= depth &&
-          !forEachEntry(g, a.ids(p), [&](std::int32_t j) { c += cs.tree1(j) == next; }))
+          !ForEachEntry(g, a.ids(p), [&](std::int32_t j) { c += cs.tree1(j) == next; }))
         return false;
       a.count(p) = c;
     }
     return true;
   };
 
-  std::int64_t minGap = wrklen;
+  std::int64_t min_gap = wrklen;
   std::int64_t qbase = b - 1;  // word of the first node queued for the next level
   std::int64_t qp = qbase;     // next free word of the queue
   std::int32_t numk = num;
@@ -189,23 +189,23 @@ bool GPSNPR(Graph& g, OneBased<std::int32_t> work, std::int32_t& num, std::int32
   std::int64_t qmin = numk + 2LL * w + 1;
   // Level 1's own words must end below its nodes.
   if (qmin > b) return st.fail(160, 2LL * w);
-  ActiveLevel lv = activeLevel(work, static_cast<std::int32_t>(b), numk, w);
+  ActiveLevel lv = ActiveLevelAt(work, static_cast<std::int32_t>(b), numk, w);
   for (std::int32_t p = 1; p <= w; ++p) cs.tree1(lv.ids(p)) = -p;
-  if (!countNext(lv, 2)) return st.fail(kBadListError, -1);
-  std::int32_t nextLeft = depth >= 2 ? width(2) : 0;  // next-level nodes not yet queued
+  if (!count_next(lv, 2)) return st.fail(kBadListError, -1);
+  std::int32_t next_left = depth >= 2 ? width(2) : 0;  // next-level nodes not yet queued
   std::int64_t numbered = 0;
 
   for (std::int32_t k = 1;; ++k) {
     // Number level k.
-    if (nextLeft > 0) lv.build();
-    std::int32_t firstAlive = 1, head = 0, tail = 0;
+    if (next_left > 0) lv.build();
+    std::int32_t first_alive = 1, head = 0, tail = 0;
     std::int32_t remaining = w;
     for (std::int32_t choice = 1; choice <= w; ++choice) {
-      const bool nextEmpty = nextLeft == 0;
+      const bool next_empty = next_left == 0;
       std::int32_t p;
-      if (nextEmpty) {
-        while (firstAlive <= w && lv.ids(firstAlive) < 0) ++firstAlive;
-        p = firstAlive;
+      if (next_empty) {
+        while (first_alive <= w && lv.ids(first_alive) < 0) ++first_alive;
+        p = first_alive;
       } else {
         p = lv.winner();
       }
@@ -219,7 +219,7 @@ bool GPSNPR(Graph& g, OneBased<std::int32_t> work, std::int32_t& num, std::int32
       lv.count(p) = 0;
       cs.tree1(v) = 0;
       g.degree(v) = -g.degree(v);
-      if (nextEmpty) continue;
+      if (next_empty) continue;
       lv.update(p);
 
       // Queue the next-level nodes in v's list. Out of core the buffer holds one list,
@@ -228,21 +228,21 @@ bool GPSNPR(Graph& g, OneBased<std::int32_t> work, std::int32_t& num, std::int32
       const std::int32_t len = std::abs(g.degree(v));
       for (std::int32_t off = 0; off < len;) {
         std::int32_t cnt = 0;
-        const std::int32_t* piece = listPiece(g, v, off, cnt);
+        const std::int32_t* piece = ListPiece(g, v, off, cnt);
         if (piece == nullptr) return st.fail(kBadListError, -1);
         std::int32_t used = cnt;
         for (std::int32_t e = 0; e < cnt; ++e) {
           const std::int32_t j = piece[e];
           if (cs.tree1(j) != k + 1) continue;
-          if (qp < qmin) return st.fail(160, static_cast<std::int64_t>(remaining) + 1 + nextLeft);
+          if (qp < qmin) return st.fail(160, static_cast<std::int64_t>(remaining) + 1 + next_left);
           work(static_cast<std::int32_t>(qp)) = j;
           --qp;
           cs.tree1(j) = 0;
-          --nextLeft;
+          --next_left;
           ++batch;
           if (remaining == 0) continue;
           std::int32_t code = 0;
-          const bool read = forEachEntry(g, j, [&](std::int32_t u) {
+          const bool read = ForEachEntry(g, j, [&](std::int32_t u) {
             const std::int32_t t = cs.tree1(u);
             if (t >= 0) return;
             const std::int32_t q = -t;
@@ -276,17 +276,17 @@ bool GPSNPR(Graph& g, OneBased<std::int32_t> work, std::int32_t& num, std::int32
     }
     if (placed != w) return st.fail(61, -1);
     numbered += w;
-    minGap = std::min(minGap, qp - qmin);
+    min_gap = std::min(min_gap, qp - qmin);
     if (k == depth) break;
 
     // Set up level k+1: the queued nodes in queue order, then the others in node order.
     const std::int32_t w2 = width(k + 1);
-    const std::int32_t queued = w2 - nextLeft;
+    const std::int32_t queued = w2 - next_left;
     const std::int32_t num2 = numk + w;
     const std::int64_t qmin2 = num2 + 3LL * w2 + 1;
-    if (qmin2 > qp + 1) return st.fail(160, static_cast<std::int64_t>(w2) + nextLeft);
-    minGap = std::min(minGap, qp - qmin2 + 1);
-    ActiveLevel nl = activeLevel(work, num2 + 2 * w2 + 1, num2, w2);
+    if (qmin2 > qp + 1) return st.fail(160, static_cast<std::int64_t>(w2) + next_left);
+    min_gap = std::min(min_gap, qp - qmin2 + 1);
+    ActiveLevel nl = ActiveLevelAt(work, num2 + 2 * w2 + 1, num2, w2);
     for (std::int32_t i = 1; i <= queued; ++i)
       nl.ids(i) = work(static_cast<std::int32_t>(qbase) - i + 1);
     std::int32_t filled = queued;
@@ -299,10 +299,10 @@ bool GPSNPR(Graph& g, OneBased<std::int32_t> work, std::int32_t& num, std::int32
     }
     if (filled != w2) return st.fail(62, -1);
     for (std::int32_t p = 1; p <= w2; ++p) cs.tree1(nl.ids(p)) = -p;
-    if (!countNext(nl, k + 2)) return st.fail(kBadListError, -1);
-    nextLeft = k + 2 <= depth ? width(k + 2) : 0;
+    if (!count_next(nl, k + 2)) return st.fail(kBadListError, -1);
+    next_left = k + 2 <= depth ? width(k + 2) : 0;
     if (k + 1 < depth) {
-      qbase = b - 1 + upTo(k + 1);
+      qbase = b - 1 + up_to(k + 1);
       qp = qbase;
     }
     numk = num2;
@@ -312,7 +312,7 @@ bool GPSNPR(Graph& g, OneBased<std::int32_t> work, std::int32_t& num, std::int32
   }
   if (numbered != d.active) return st.fail(63, -1);
   num += d.active;
-  st.space = std::max(st.space, static_cast<std::int64_t>(wrklen) - std::min<std::int64_t>(wrklen, minGap));
+  st.space = std::max(st.space, static_cast<std::int64_t>(wrklen) - std::min<std::int64_t>(wrklen, min_gap));
   return true;
 }
 

@@ -1,15 +1,15 @@
 // Driver of the level-structure renumbering (GPSREN), its hand-over (INVPRM), and the
 // reading of adjacency lists from an MD file.
-#include "optimiser/levelstructure.h"
+#include "optimiser/levelstructure/levelstructure.h"
 
 #include <climits>
 
 #include "optimiser/mdwords.h"
-#include "optimiser/levelstructure_internal.h"
+#include "optimiser/levelstructure/levelstructure_internal.h"
 
 namespace nivro {
 
-const std::int32_t* readListPiece(const Graph& g, std::int32_t node, std::int32_t offset,
+const std::int32_t* ReadListPiece(const Graph& g, std::int32_t node, std::int32_t offset,
                                   std::int32_t& count) {
   const std::int64_t len = std::abs(g.degree(node));
   const std::int64_t room = std::min<std::int64_t>(g.connec.size(), INT32_MAX);
@@ -27,7 +27,7 @@ namespace {
 
 // In core every list must lie inside CONNEC and name nodes 1..N only; out of core the
 // buffer must hold at least one word (each read is checked as it happens).
-bool listsUsable(const Graph& g) {
+bool ListsUsable(const Graph& g) {
   bool any = false;
   for (std::int32_t i = 1; i <= g.n; ++i) {
     const std::int32_t len = g.degree(i);
@@ -54,7 +54,7 @@ bool renumber(Graph& g, std::int32_t optpro, std::int32_t wrklen,
   // Step 1: degrees. Isolated nodes take the first numbers, in their old order.
   for (std::int32_t i = 1; i <= n; ++i)
     if (g.degree(i) < 0) return st.fail(1, -1);
-  if (!listsUsable(g)) return st.fail(kBadListError, -1);
+  if (!ListsUsable(g)) return st.fail(kBadListError, -1);
   std::int32_t num = 1;
   for (std::int32_t i = 1; i <= n; ++i) {
     if (g.degree(i) != 0) continue;

@@ -1,6 +1,6 @@
 // Tests of the level-structure renumbering against the results of the published
 // algorithm, in core and through an in-memory MD file, and of its failure paths.
-#include "optimiser/levelstructure.h"
+#include "optimiser/levelstructure/levelstructure.h"
 #include "optimiser/mdwords_standin.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "optimiser/bwprof.h"
-#include "optimiser/levelstructure_internal.h"
+#include "optimiser/levelstructure/levelstructure_internal.h"
 
 namespace nivro {
 namespace {
@@ -31,7 +31,7 @@ struct Adjacency {
   std::vector<std::int32_t> degree, rstart, connec;
 };
 
-Adjacency fromLists(const std::vector<std::vector<std::int32_t>>& lists) {
+Adjacency FromLists(const std::vector<std::vector<std::int32_t>>& lists) {
   Adjacency a;
   a.n = static_cast<std::int32_t>(lists.size());
   for (const auto& l : lists) {
@@ -43,7 +43,7 @@ Adjacency fromLists(const std::vector<std::vector<std::int32_t>>& lists) {
   return a;
 }
 
-Adjacency loadGraph(const fs::path& file) {
+Adjacency LoadGraph(const fs::path& file) {
   std::ifstream in(file);
   std::int32_t n = 0;
   in >> n;
@@ -54,7 +54,7 @@ Adjacency loadGraph(const fs::path& file) {
     l.resize(len);
     for (auto& e : l) in >> e;
   }
-  return fromLists(lists);
+  return FromLists(lists);
 }
 
 struct Outcome {
@@ -75,7 +75,7 @@ struct Expected {
   std::vector<SweepRange> sweep[2];
 };
 
-Expected loadExpected(const fs::path& file) {
+Expected LoadExpected(const fs::path& file) {
   std::ifstream in(file);
   Expected e;
   std::string line;
@@ -124,14 +124,14 @@ Expected loadExpected(const fs::path& file) {
 // -1 and PERMUT untouched.
 Outcome renumber(const Adjacency& a, std::int32_t optpro, std::int32_t wrklen,
                  std::size_t buffer = 0, const std::string& what = {},
-                 std::int64_t failAt = -1) {
+                 std::int64_t fail_at = -1) {
   constexpr std::int32_t kPast = 16, kMark = -424242;
   std::vector<std::int32_t> degree = a.degree;
   std::vector<std::int32_t> connec = a.connec;
   std::int32_t ifile = 0;
   if (buffer > 0) {
     testing::UseMdStandIn(a.connec);
-    testing::Md().fail_read_at = failAt;
+    testing::Md().fail_read_at = fail_at;
     connec.assign(buffer, -7);
     ifile = 1;
   }
@@ -174,7 +174,7 @@ std::pair<std::int64_t, std::int64_t> figures(const Adjacency& a,
   return {bw, pr};
 }
 
-void expectRun(const Outcome& got, const Outcome& want, const std::string& what) {
+void ExpectRun(const Outcome& got, const Outcome& want, const std::string& what) {
   EXPECT_EQ(got.error, want.error) << what;
   EXPECT_EQ(got.space, want.space) << what;
   EXPECT_EQ(got.bandwd, want.bandwd) << what;
@@ -187,10 +187,10 @@ void expectRun(const Outcome& got, const Outcome& want, const std::string& what)
 // range), in core and with the lists on the file (a buffer of the longest list, and one
 // of two words; in the sweeps at the first and the last length of a range). ERRORS
 // collects the codes met.
-void checkCase(const fs::path& dir, bool everyLength, std::set<std::int32_t>& errors) {
+void CheckCase(const fs::path& dir, bool every_length, std::set<std::int32_t>& errors) {
   const std::string name = dir.filename().string();
-  const Adjacency a = loadGraph(dir / "graph.txt");
-  const Expected e = loadExpected(dir / "expected.txt");
+  const Adjacency a = LoadGraph(dir / "graph.txt");
+  const Expected e = LoadExpected(dir / "expected.txt");
   const std::vector<std::int32_t> identity = [&] {
     std::vector<std::int32_t> p(a.n);
     std::iota(p.begin(), p.end(), 1);
@@ -203,10 +203,10 @@ void checkCase(const fs::path& dir, bool everyLength, std::set<std::int32_t>& er
     const std::string what = name + " OPTPRO " + std::to_string(optpro);
     for (std::size_t buffer : buffers) {
       const std::string on = what + " buffer " + std::to_string(buffer);
-      expectRun(renumber(a, optpro, e.wrklen[optpro], buffer, on), e.gps[optpro], on);
+      ExpectRun(renumber(a, optpro, e.wrklen[optpro], buffer, on), e.gps[optpro], on);
     }
     for (const SweepRange& r : e.sweep[optpro]) {
-      const std::int32_t step = everyLength ? 1 : std::max(1, (r.hi - r.lo) / 2);
+      const std::int32_t step = every_length ? 1 : std::max(1, (r.hi - r.lo) / 2);
       for (std::int32_t w = r.lo; w <= r.hi; w = (w < r.hi && w + step > r.hi) ? r.hi : w + step) {
         for (std::size_t buffer : buffers) {
           if (buffer > 0 && w != r.lo && w != r.hi) continue;
@@ -227,7 +227,7 @@ void checkCase(const fs::path& dir, bool everyLength, std::set<std::int32_t>& er
   }
 }
 
-std::vector<fs::path> caseDirs(const fs::path& root) {
+std::vector<fs::path> CaseDirs(const fs::path& root) {
   std::vector<fs::path> dirs;
   if (!fs::is_directory(root)) return dirs;
   for (const auto& d : fs::directory_iterator(root))
@@ -237,23 +237,23 @@ std::vector<fs::path> caseDirs(const fs::path& root) {
 }
 
 TEST(LevelStructureReference, ProjectCases) {
-  const auto dirs = caseDirs(fs::path(NIVRO_TEST_DATA) / "renumbering");
+  const auto dirs = CaseDirs(fs::path(NIVRO_TEST_DATA) / "renumbering");
   ASSERT_GE(dirs.size(), 20u);
   std::set<std::int32_t> codes;
-  for (const auto& d : dirs) checkCase(d, true, codes);
+  for (const auto& d : dirs) CheckCase(d, true, codes);
   // The sweeps above reach every work-space code that the published runs show.
   for (std::int32_t code : {0, 10, 101, 102, 110, 111, 130}) EXPECT_EQ(codes.count(code), 1u) << code;
 }
 
 // The larger cases stay in the shared reference data.
 TEST(LevelStructureReference, SharedLargeCases) {
-  const auto dirs = caseDirs(fs::path(NIVRO_SHARED_DATA) / "renumbering");
+  const auto dirs = CaseDirs(fs::path(NIVRO_SHARED_DATA) / "renumbering");
   if (dirs.empty()) GTEST_SKIP() << "shared reference data absent";
   int checked = 0;
   std::set<std::int32_t> codes;
   for (const auto& d : dirs) {
     if (fs::exists(fs::path(NIVRO_TEST_DATA) / "renumbering" / d.filename())) continue;
-    checkCase(d, false, codes);
+    CheckCase(d, false, codes);
     ++checked;
   }
   EXPECT_GT(checked, 0);
@@ -263,17 +263,17 @@ TEST(LevelStructureReference, SharedLargeCases) {
 // by hand from the rules, in core and on the file (buffers of one and three words).
 // Every success must be a permutation whose figures are the ones reported.
 TEST(LevelStructureErrors, WorkedOutByHand) {
-  Adjacency negative = fromLists({{2}, {1, 3}, {2}});
+  Adjacency negative = FromLists({{2}, {1, 3}, {2}});
   negative.degree[1] = -2;  // ERROR 1 before anything is marked: DEGREE stays as given
   // Lists that cannot be used: an entry 0, an entry past N, a list past CONNEC.
-  const Adjacency zeroEntry = fromLists({{2}, {1, 0}});
-  const Adjacency pastN = fromLists({{2}, {1, 3}});
-  Adjacency pastConnec = fromLists({{2}, {1}});
-  pastConnec.rstart[1] = 3;  // node 2's list would end past CONNEC
-  const Adjacency isolated = fromLists({{}, {}, {}, {}});
-  const Adjacency chain = fromLists({{3}, {5, 4}, {1, 5}, {2}, {3, 2}});  // 1-3-5-2-4
-  const Adjacency tri = fromLists({{}, {3, 4}, {2, 4}, {2, 3}, {}});
-  const Adjacency wheel = fromLists({{2, 3, 5}, {1, 3, 4}, {1, 2, 4, 5}, {2, 3, 5}, {1, 3, 4}});
+  const Adjacency zero_entry = FromLists({{2}, {1, 0}});
+  const Adjacency past_n = FromLists({{2}, {1, 3}});
+  Adjacency past_connec = FromLists({{2}, {1}});
+  past_connec.rstart[1] = 3;  // node 2's list would end past CONNEC
+  const Adjacency isolated = FromLists({{}, {}, {}, {}});
+  const Adjacency chain = FromLists({{3}, {5, 4}, {1, 5}, {2}, {3, 2}});  // 1-3-5-2-4
+  const Adjacency tri = FromLists({{}, {3, 4}, {2, 4}, {2, 3}, {}});
+  const Adjacency wheel = FromLists({{2, 3, 5}, {1, 3, 4}, {1, 2, 4, 5}, {2, 3, 5}, {1, 3, 4}});
   constexpr std::int32_t kAny = INT32_MIN;  // SPACE of a success: not checked
   struct Case {
     const char* name;
@@ -283,12 +283,12 @@ TEST(LevelStructureErrors, WorkedOutByHand) {
   const Case cases[] = {
       {"negative degree", &negative, 0, 100, 1, -1},
       {"negative degree", &negative, 1, 100, 1, -1},
-      {"entry 0", &zeroEntry, 0, 100, 5, -1},
-      {"entry 0", &zeroEntry, 1, 100, 5, -1},
-      {"entry past N", &pastN, 0, 100, 5, -1},
-      {"entry past N", &pastN, 1, 100, 5, -1},
-      {"list past CONNEC", &pastConnec, 0, 100, 5, -1},
-      {"list past CONNEC", &pastConnec, 1, 100, 5, -1},
+      {"entry 0", &zero_entry, 0, 100, 5, -1},
+      {"entry 0", &zero_entry, 1, 100, 5, -1},
+      {"entry past N", &past_n, 0, 100, 5, -1},
+      {"entry past N", &past_n, 1, 100, 5, -1},
+      {"list past CONNEC", &past_connec, 0, 100, 5, -1},
+      {"list past CONNEC", &past_connec, 1, 100, 5, -1},
       {"all isolated, WRKLEN 2N-1", &isolated, 0, 7, 10, 1},
       {"all isolated, WRKLEN 2N-1", &isolated, 1, 7, 10, 1},
       // Fewer words than nodes: no word is written past WORK.
@@ -348,7 +348,7 @@ TEST(LevelStructureErrors, InconsistentListsFailCleanly) {
     const int entries = static_cast<int>(rng() % (3 * n));
     for (int e = 0; e < entries; ++e)
       lists[rng() % n].push_back(1 + static_cast<std::int32_t>(rng() % n));
-    const Adjacency a = fromLists(lists);
+    const Adjacency a = FromLists(lists);
     for (std::int32_t optpro : {0, 1}) {
       const Outcome r = renumber(a, optpro, 6 * n + 3);  // checks DEGREE and -1/-1
       seen.insert(r.error);
@@ -365,7 +365,7 @@ TEST(LevelStructureErrors, InconsistentListsFailCleanly) {
 
 // Out of core, a read that fails ends the run with ERROR 5 wherever it happens.
 TEST(LevelStructureFile, FailingReadCountDown) {
-  const Adjacency a = loadGraph(fs::path(NIVRO_TEST_DATA) / "renumbering/degenerate_elements/graph.txt");
+  const Adjacency a = LoadGraph(fs::path(NIVRO_TEST_DATA) / "renumbering/degenerate_elements/graph.txt");
   for (std::int32_t optpro : {0, 1}) {
     const Outcome whole = renumber(a, optpro, 6 * a.n + 3, 3);
     ASSERT_EQ(whole.error, 0);
@@ -408,7 +408,7 @@ TEST(LevelStructureFigures, ProfileAbove2To31) {
   }
   lists[m + 2].push_back(m + 4);
   lists[m + 3] = {m + 3};
-  const Adjacency a = fromLists(lists);
+  const Adjacency a = FromLists(lists);
   const std::int64_t profile = 1 + static_cast<std::int64_t>(m) * (m + 1) / 2 + m + 1;
   ASSERT_GT(profile, std::int64_t{INT32_MAX});
   std::vector<std::int32_t> identity(n);
@@ -431,7 +431,7 @@ TEST(LevelStructureFigures, ProfileAbove2To31) {
 // search's order.
 TEST(LevelStructureDiameter, TogetherEqualsOneByOne) {
   std::mt19937 rng(2024);
-  int batchedPasses = 0, errors = 0, successes = 0;
+  int batched_passes = 0, errors = 0, successes = 0;
   for (int it = 0; it < 700; ++it) {
     std::vector<std::vector<std::int32_t>> lists;
     const int kind = static_cast<int>(rng() % 5);
@@ -479,7 +479,7 @@ TEST(LevelStructureDiameter, TogetherEqualsOneByOne) {
         if (kind != 4 || rng() % 3 != 0) lists[b].push_back(a + 1);
       }
     }
-    const Adjacency a = fromLists(lists);
+    const Adjacency a = FromLists(lists);
     if (a.n == 0) continue;
     // Some nodes count as numbered already (marked), as in a later component.
     std::vector<std::int32_t> degree0 = a.degree;
@@ -499,7 +499,7 @@ TEST(LevelStructureDiameter, TogetherEqualsOneByOne) {
     std::int32_t availb = 2 * a.n + 1;
     const int room = static_cast<int>(rng() % 4);
     if (room == 1) availb = a.n + static_cast<std::int32_t>(rng() % (a.n / 4 + 3));
-    const std::int32_t minBatch = 1 + static_cast<std::int32_t>(rng() % 3);
+    const std::int32_t min_batch = 1 + static_cast<std::int32_t>(rng() % 3);
 
     struct Run {
       bool ok = false;
@@ -520,7 +520,7 @@ TEST(LevelStructureDiameter, TogetherEqualsOneByOne) {
       g.degree = OneBased<std::int32_t>(r.degree.data(), r.degree.size());
       g.rstart = OneBased<const std::int32_t>(a.rstart.data(), a.rstart.size());
       g.connec = OneBased<std::int32_t>(connec.data(), connec.size());
-      r.ok = diameterSearch(g, OneBased<std::int32_t>(r.work.data(), r.work.size()), num, availb,
+      r.ok = DiameterSearch(g, OneBased<std::int32_t>(r.work.data(), r.work.size()), num, availb,
                             stnode, nleft, r.d, r.st, batch, lanes, grouped);
       return r;
     };
@@ -534,10 +534,10 @@ TEST(LevelStructureDiameter, TogetherEqualsOneByOne) {
     // many of them and their summaries wait to be judged, and batches in the order of
     // the search.
     std::mt19937 pick(static_cast<std::uint32_t>(it) * 7919u + 1u);
-    const int fewLanes = 1 + static_cast<int>(pick() % 12);
-    const Run grouped = search(minBatch);
-    const Run small = search(minBatch, fewLanes, true);
-    const Run ordered = search(minBatch, pick() % 2 == 0 ? LevelSizeBatch::kLanes : fewLanes, false);
+    const int few_lanes = 1 + static_cast<int>(pick() % 12);
+    const Run grouped = search(min_batch);
+    const Run small = search(min_batch, few_lanes, true);
+    const Run ordered = search(min_batch, pick() % 2 == 0 ? LevelSizeBatch::kLanes : few_lanes, false);
     for (const Run* variant : {&grouped, &small, &ordered}) {
       const Run& all = *variant;
       const std::string what = "case " + std::to_string(it) + " variant " +
@@ -569,13 +569,13 @@ TEST(LevelStructureDiameter, TogetherEqualsOneByOne) {
     ++successes;
     const Diameter& x = one.d;
     // A last level of 64 roots or more: the search had many roots to judge together.
-    const std::size_t lastLevel = static_cast<std::size_t>(num) - 1 +
+    const std::size_t last_level = static_cast<std::size_t>(num) - 1 +
                                   static_cast<std::size_t>(x.fcol - 1) * availb + availb - x.depth;
-    batchedPasses += one.work[lastLevel] + 64 <= x.active;
+    batched_passes += one.work[last_level] + 64 <= x.active;
   }
   EXPECT_GT(successes, 250);
   EXPECT_GT(errors, 10);
-  EXPECT_GT(batchedPasses, 10);
+  EXPECT_GT(batched_passes, 10);
 }
 
 // The summary of a root answers for every limit up to the one it ran with exactly as
@@ -594,7 +594,7 @@ TEST(LevelStructureDiameter, SummaryAnswersLikeGpssls) {
       lists[a].push_back(b + 1);
       lists[b].push_back(a + 1);
     }
-    const Adjacency a = fromLists(lists);
+    const Adjacency a = FromLists(lists);
     std::vector<std::int32_t> degree = a.degree, connec = a.connec;
     for (auto& dg : degree)
       if (rng() % 12 == 0) dg = -dg;  // numbered already
@@ -671,7 +671,7 @@ TEST(LevelStructureDiameter, SummaryAnswersLikeGpssls) {
             break;
         }
       }
-      const std::int32_t w = batch.completeWidth(i);
+      const std::int32_t w = batch.CompleteWidth(i);
       if (w > 0) bound = std::min(bound, w);
     }
   }
@@ -710,7 +710,7 @@ TEST(LevelStructureDiameter, GroupsCloseRoots) {
         lists[b].push_back(a + 1);
       }
     }
-    const Adjacency a = fromLists(lists);
+    const Adjacency a = FromLists(lists);
     std::vector<std::int32_t> degree = a.degree, connec = a.connec;
     Graph g;
     g.n = a.n;
@@ -745,13 +745,13 @@ TEST(LevelStructureDiameter, GroupsCloseRoots) {
       // Taken in breadth-first order: each root after a seed is a neighbour of one
       // taken before it in the batch, within reach of the last seed; a new seed only
       // when no root taken in the batch has a neighbour left outside it (any reach).
-      std::int32_t seedSlot = order[b];  // the last root that may have been a seed
+      std::int32_t seed_slot = order[b];  // the last root that may have been a seed
       for (std::int32_t k = b + 1; k < e; ++k) {
         const std::int32_t x = nodes[order[k]];
         const bool earliest = order[k] == *std::min_element(order.begin() + k, order.end());
-        if (earliest) seedSlot = order[k];
+        if (earliest) seed_slot = order[k];
         if (reach > 0) {
-          ASSERT_LT(order[k], seedSlot + reach) << it;
+          ASSERT_LT(order[k], seed_slot + reach) << it;
         }
         bool linked = false;
         for (std::int32_t q = b; q < k && !linked; ++q) {
@@ -798,7 +798,7 @@ TEST(LevelStructureSorts, StableAndFlagged) {
     std::vector<std::int32_t> list(n);
     for (auto& v : list) v = 1 + static_cast<std::int32_t>(rng() % 50);
     const OneBased<const std::int32_t> kv(key.data(), key.size());
-    auto byKey = [&](bool increasing) {
+    auto by_key = [&](bool increasing) {
       std::vector<std::int32_t> want = list;
       std::stable_sort(want.begin(), want.end(), [&](std::int32_t a, std::int32_t b) {
         return increasing ? key[a - 1] < key[b - 1] : key[a - 1] > key[b - 1];
@@ -808,11 +808,11 @@ TEST(LevelStructureSorts, StableAndFlagged) {
     std::vector<std::int32_t> got = list;
     std::int32_t flag = 7;
     GPSSRT(n, OneBased<std::int32_t>(got.data(), got.size()), kv, flag);
-    EXPECT_EQ(got, byKey(true)) << n;
+    EXPECT_EQ(got, by_key(true)) << n;
     EXPECT_EQ(flag, 0);
     got = list;
     GPSSRD(n, OneBased<std::int32_t>(got.data(), got.size()), kv, flag);
-    EXPECT_EQ(got, byKey(false)) << n;
+    EXPECT_EQ(got, by_key(false)) << n;
     // Key list with companion: the companion follows its key, equal keys keep order.
     std::vector<std::int32_t> keys(n), data(n);
     for (std::int32_t i = 0; i < n; ++i) {
@@ -861,7 +861,7 @@ TEST(LevelStructureErrors, WideFirstLevelStaysInsideWork) {
     lists[v - 1].push_back(21);
     lists[20].push_back(v);
   }
-  const Adjacency fan = fromLists(lists);
+  const Adjacency fan = FromLists(lists);
   for (std::int32_t optpro : {0, 1}) {
     const Outcome roomy = renumber(fan, optpro, 6 * 21 + 3, 0, "roomy");
     ASSERT_EQ(roomy.error, 0);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "optimiser/rowtable_internal.h"
+#include "optimiser/rowtable/rowtable_internal.h"
 #include "platform/format.h"
 #include "platform/units.h"
 
@@ -52,22 +52,22 @@ void RDSRTD(std::int32_t* stk1, std::int32_t& x1, std::int32_t* stk2, std::int32
 
 namespace {
 
-void clearLevels(std::int32_t n, OneBased<std::int32_t> lvl) {
+void ClearLevels(std::int32_t n, OneBased<std::int32_t> lvl) {
   std::fill(lvl.data(), lvl.data() + n, 0);
 }
 
-void copyLevels(std::int32_t n, OneBased<const std::int32_t> from, OneBased<std::int32_t> to) {
+void CopyLevels(std::int32_t n, OneBased<const std::int32_t> from, OneBased<std::int32_t> to) {
   std::copy(from.data(), from.data() + n, to.data());
 }
 
-void reportDepth(std::int32_t idpth) {
+void ReportDepth(std::int32_t idpth) {
   const std::array<platform::OutItem, 3> items = {std::string_view("ERROR IN FNDIAM, IDPTH ="),
                                                   std::int64_t{idpth},
                                                   std::string_view("MAXLOC MUST INCREASE")};
   platform::WriteFormatted(6, "(1X,A,I8,1X,A)", items);
 }
 
-void reportWidth(std::int32_t lvlwth) {
+void ReportWidth(std::int32_t lvlwth) {
   const std::array<platform::OutItem, 2> items = {
       std::string_view("ERROR FROM FNDIAM ,MAXLOC MUST BE INCREASED,LVLWTH="),
       std::int64_t{lvlwth}};
@@ -89,14 +89,14 @@ bool FNDIAM(ReduceState& s, std::int32_t& snd1, std::int32_t& snd2,
   std::int32_t snd = snd1;  // root of the structure being built
   snd2 = 0;
   for (bool forward = true;; forward = false) {
-    clearLevels(n, lvl);
+    ClearLevels(n, lvl);
     const TreeShape t = RDTREE(s, snd, ndeg, lvl, iwk, 1, mtw2);
     if (!forward && t.lvln - 1 <= s.idpth) {
       // Not deeper: a candidate for the reverse end, kept when strictly narrower.
       if (t.maxlw < mtw2) {
         mtw2 = t.maxlw;
         snd2 = snd;
-        copyLevels(n, clvl, lvls2);
+        CopyLevels(n, clvl, lvls2);
       }
       if (ndxn == ndxl) break;
       snd = s.ndlst[static_cast<std::size_t>(++ndxn)];
@@ -107,13 +107,13 @@ bool FNDIAM(ReduceState& s, std::int32_t& snd1, std::int32_t& snd2,
     snd1 = snd;
     s.idpth = t.lvln - 1;
     if (s.idpth > kMaxloc) {
-      reportDepth(s.idpth);
+      ReportDepth(s.idpth);
       return false;
     }
     mtw1 = t.maxlw;
-    copyLevels(n, clvl, lvls1);
+    CopyLevels(n, clvl, lvls1);
     if (t.lvlwth > kMaxloc) {
-      reportWidth(t.lvlwth);
+      ReportWidth(t.lvlwth);
       return false;
     }
     ndxl = 0;
@@ -126,7 +126,7 @@ bool FNDIAM(ReduceState& s, std::int32_t& snd1, std::int32_t& snd2,
     // No candidate was narrower than N (a graph of one node): the structure is its own
     // reverse.
     snd2 = snd1;
-    copyLevels(n, lvls1, lvls2);
+    CopyLevels(n, lvls1, lvls2);
     mtw2 = mtw1;
   }
   idflt = mtw2 <= mtw1 ? 2 : 1;

@@ -4,7 +4,7 @@
 #include <array>
 #include <limits>
 
-#include "optimiser/rowtable_internal.h"
+#include "optimiser/rowtable/rowtable_internal.h"
 #include "platform/format.h"
 #include "platform/units.h"
 
@@ -23,7 +23,7 @@ bool MINCON(const ReduceState& s, const std::vector<std::int32_t>& x,
             std::vector<std::int32_t>& c) {
   // Marks the row of node v with a new stamp, so that "y is in v's row" is one look-up
   // and a repeated entry counts once.
-  auto markRow = [&](std::int32_t v) {
+  auto MarkRow = [&](std::int32_t v) {
     ++stamp;
     for (std::int32_t j = 1; j <= ndeg(v); ++j) {
       mark[static_cast<std::size_t>(s.table(v, j))] = stamp;
@@ -33,12 +33,12 @@ bool MINCON(const ReduceState& s, const std::vector<std::int32_t>& x,
   m = 0;
   c.clear();
   for (const std::int32_t xv : x) {
-    markRow(xv);
+    MarkRow(xv);
     std::int32_t count = 0;
     for (const std::int32_t yv : y) {
       if (mark[static_cast<std::size_t>(yv)] != stamp) continue;
       if (++count > kMaxloc) {
-        writeListText("ERROR FORM MINCON,MAXLOC MUST BE INCREASED");
+        WriteListText("ERROR FORM MINCON,MAXLOC MUST BE INCREASED");
         return false;
       }
       if (count >= best) break;  // cannot beat the best so far
@@ -52,7 +52,7 @@ bool MINCON(const ReduceState& s, const std::vector<std::int32_t>& x,
       m = xv;
     }
   }
-  markRow(m);
+  MarkRow(m);
   for (const std::int32_t yv : y) {
     if (mark[static_cast<std::size_t>(yv)] == stamp) c.push_back(yv);
   }
@@ -79,7 +79,7 @@ std::int32_t RDKING(const ReduceState& s, std::int32_t& num, OneBased<const std:
                     OneBased<std::int32_t> lvlst, OneBased<std::int32_t> lstpt) {
   const std::int32_t n = s.n;
   const std::int32_t idpth = s.idpth;
-  levelLists(s, lvls2, lvlst, lstpt);
+  LevelLists(s, lvls2, lvlst, lstpt);
   const OneBased<const std::int32_t> clvlst = lvlst;
   const OneBased<const std::int32_t> clstpt = lstpt;
 

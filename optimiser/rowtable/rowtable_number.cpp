@@ -1,7 +1,7 @@
 // Bandwidth numbering of one component over its combined level structure.
 #include <algorithm>
 
-#include "optimiser/rowtable_internal.h"
+#include "optimiser/rowtable/rowtable_internal.h"
 
 namespace nivro::rowtable {
 
@@ -11,7 +11,7 @@ NumberStacks::NumberStacks(std::int32_t n)
       c(static_cast<std::size_t>(n) + 1),
       d(static_cast<std::size_t>(n) + 1) {}
 
-void levelLists(const ReduceState& s, OneBased<const std::int32_t> lvl,
+void LevelLists(const ReduceState& s, OneBased<const std::int32_t> lvl,
                 OneBased<std::int32_t> lvlst, OneBased<std::int32_t> lstpt) {
   // Counting sort by level; a node keeps its place in node order within its level.
   const std::int32_t idpth = s.idpth;
@@ -43,7 +43,7 @@ bool RDNUMB(const ReduceState& s, std::int32_t snd, std::int32_t& num,
   const std::int32_t n = s.n;
   const std::int32_t idpth = s.idpth;
   std::fill(ipfa.data(), ipfa.data() + n, 0);  // row widths by new number
-  levelLists(s, lvls2, lvlst, lstpt);
+  LevelLists(s, lvls2, lvlst, lstpt);
 
   // RENUM: > 0 numbered, 0 not yet reached, -1 waiting on a stack.
   // STKC: the current level's queue, in numbering order; STKD: the next level's.

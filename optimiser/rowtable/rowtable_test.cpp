@@ -1,6 +1,6 @@
 // Tests of the row-table renumbering: REDUCE against the reference numberings, the row
 // table and its scratch file, the MAXLOC limits and ROWREN's hand-over in the work array.
-#include "optimiser/rowtable.h"
+#include "optimiser/rowtable/rowtable.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "optimiser/rowtable_internal.h"
+#include "optimiser/rowtable/rowtable_internal.h"
 #include "platform/osfile.h"
 #include "platform/test_dir.h"
 #include "platform/units.h"

@@ -4,8 +4,8 @@
 // A stored structure occupies one column (area) of AVAILB words: the nodes in breadth-
 // first order from the front, and level pointers from the back: AREA(AVAILB) = 1 is the
 // first position of level 1, AREA(AVAILB-k) is one past the last position of level k.
-#include "optimiser/levelstructure.h"
-#include "optimiser/levelstructure_internal.h"
+#include "optimiser/levelstructure/levelstructure.h"
+#include "optimiser/levelstructure/levelstructure_internal.h"
 
 #include <memory>
 #include <vector>
@@ -32,26 +32,26 @@ bool GPSRLS(Graph& g, OneBased<std::int32_t> area, std::int32_t root, std::int32
   g.degree(root) = -g.degree(root);
   area(availb) = 1;
   std::int32_t listed = 1;
-  std::int32_t nextLevel = 1;  // position of the first node of the next level to open
+  std::int32_t next_level = 1;  // position of the first node of the next level to open
   depth = 0;
   width = 0;
   for (std::int32_t front = 1; front <= listed;) {
-    if (front == nextLevel) {
+    if (front == next_level) {
       // Level depth+1 is complete: claim its pointer word.
       ++depth;
-      if (availb - depth <= listed) return st.fail(110, structureEstimate(nleft, listed, depth));
+      if (availb - depth <= listed) return st.fail(110, StructureEstimate(nleft, listed, depth));
       area(availb - depth) = listed + 1;
       width = std::max(width, listed + 1 - front);
-      nextLevel = listed + 1;
+      next_level = listed + 1;
     }
     const std::int32_t node = area(front++);
     if (g.degree(node) >= 0) return st.fail(12, -1);
     bool stop = false;
-    const bool read = forEachEntry(g, node, [&](std::int32_t j) {
+    const bool read = ForEachEntry(g, node, [&](std::int32_t j) {
       if (stop || g.degree(j) <= 0) return;
       ++listed;
       if (availb - depth <= listed) {
-        st.fail(110, structureEstimate(nleft, listed, depth));
+        st.fail(110, StructureEstimate(nleft, listed, depth));
         stop = true;
         return;
       }
@@ -83,11 +83,11 @@ bool GPSSLS(Graph& g, OneBased<std::int32_t> area, std::int32_t root, std::int32
   g.degree(root) = -g.degree(root);
   area(availb) = 1;
   std::int32_t listed = 1;
-  std::int32_t nextLevel = 1;
+  std::int32_t next_level = 1;
   depth = 0;
   width = 0;
   for (std::int32_t front = 1; front <= listed;) {
-    if (front == nextLevel) {
+    if (front == next_level) {
       width = std::max(width, listed + 1 - front);
       if (width >= limit) {
         unmark(g, area, listed);
@@ -96,13 +96,13 @@ bool GPSSLS(Graph& g, OneBased<std::int32_t> area, std::int32_t root, std::int32
         return true;
       }
       ++depth;
-      if (depth > mxdpth) return st.fail(111, structureEstimate(active, listed, depth));
+      if (depth > mxdpth) return st.fail(111, StructureEstimate(active, listed, depth));
       area(availb - depth) = listed + 1;
-      nextLevel = listed + 1;
+      next_level = listed + 1;
     }
     const std::int32_t node = area(front++);
     bool stop = false;
-    const bool read = forEachEntry(g, node, [&](std::int32_t j) {
+    const bool read = ForEachEntry(g, node, [&](std::int32_t j) {
       if (stop || g.degree(j) <= 0) return;
       // More nodes than the component has would run into the pointers.
       if (listed + 1 >= availb - depth) {
@@ -117,7 +117,7 @@ bool GPSSLS(Graph& g, OneBased<std::int32_t> area, std::int32_t root, std::int32
     if (stop) return false;
     // The level being listed already reaches the limit: it would be abandoned when it
     // opens, and nothing between now and then can end the structure otherwise.
-    if (listed + 1 - nextLevel >= limit) {
+    if (listed + 1 - next_level >= limit) {
       unmark(g, area, listed);
       width = g.n + 1;
       depth = 0;
@@ -137,7 +137,7 @@ bool GPSDIA(Graph& g, OneBased<std::int32_t> work, std::int32_t num, std::int32_
             std::int32_t stnode, std::int32_t nleft, Diameter& d, Status& st) {
   // Fewer roots than this left in a pass are cheaper one by one.
   constexpr std::int32_t kMinBatch = 4;
-  return diameterSearch(g, work, num, availb, stnode, nleft, d, st, kMinBatch);
+  return DiameterSearch(g, work, num, availb, stnode, nleft, d, st, kMinBatch);
 }
 
 // The search itself. A candidate's fate (abandoned, deeper, narrower) depends only on
@@ -150,9 +150,9 @@ bool GPSDIA(Graph& g, OneBased<std::int32_t> work, std::int32_t num, std::int32_
 // with GPSSLS only when its content is needed: for a root that restarts the pass, for
 // the best one when the pass ends, so every column the later stages read holds what
 // the one-by-one search leaves there.
-bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
+bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
                     std::int32_t availb, std::int32_t stnode, std::int32_t nleft,
-                    Diameter& d, Status& st, std::int32_t minBatch, int lanes, bool grouped) {
+                    Diameter& d, Status& st, std::int32_t min_batch, int lanes, bool grouped) {
   // Batches per window: enough roots to group well, few enough to keep the summaries
   // small.
   constexpr std::int32_t kWindowBatches = 64;
@@ -184,7 +184,7 @@ bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
     GPSSRT(count, fwd.sub(first, count), key, flag);
     if (flag != 0) return st.fail(11, -1);
     // The best root whose structure is not yet in the best column, and its limit.
-    std::int32_t pending = 0, pendingLimit = 0;
+    std::int32_t pending = 0, pending_limit = 0;
     // Judges root X of depth CDEPTH and width CWIDTH; BUILT: its structure is in the
     // candidate column.
     auto judge = [&](std::int32_t x, std::int32_t cdepth, std::int32_t cwidth, bool built) {
@@ -203,7 +203,7 @@ bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
       if (cwidth < bw) {
         std::swap(ccol, bcol);
         pending = built ? 0 : x;
-        pendingLimit = bw;
+        pending_limit = bw;
         bw = cwidth;
         s2 = x;
       }
@@ -219,8 +219,8 @@ bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
       const std::int32_t left = d.active - p + 1;
       // The first root of a pass has no limit yet: alone it gives one to the others
       // (MINBATCH 1 puts it in the batch too).
-      const bool together = minBatch > 0 && g.ifile <= 0 && (p > first || minBatch == 1) &&
-                            left >= minBatch &&
+      const bool together = min_batch > 0 && g.ifile <= 0 && (p > first || min_batch == 1) &&
+                            left >= min_batch &&
                             static_cast<std::int64_t>(left) * d.active >= g.n;
       if (!together) {
         if (!alone(fwd(p++))) return false;
@@ -250,7 +250,7 @@ bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
         for (std::int32_t s = p - w0; s < win; ++s) {
           bound[s] = lim;
           if (batch->evaluated(s)) {
-            const std::int32_t w = batch->completeWidth(s);
+            const std::int32_t w = batch->CompleteWidth(s);
             if (w > 0) lim = std::min(lim, w);
           }
         }
@@ -281,7 +281,7 @@ bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
     }
     if (!deeper && pending != 0) {
       // The pass is over: give the best column the structure of the best root.
-      if (!build(bcol, pending, pendingLimit, fdepth, bw)) return false;
+      if (!build(bcol, pending, pending_limit, fdepth, bw)) return false;
     }
   }
   d.s1 = s1;
@@ -341,9 +341,9 @@ bool GPSTRN(OneBased<std::int32_t> work, std::int32_t n, std::int32_t num,
       GPSLVL(column(2), d, d.bcol == 2, tree2, n);
       break;
   }
-  t.oneIsForward = d.fcol < d.bcol;
-  t.w1 = t.oneIsForward ? d.wf : d.wb;
-  t.w2 = t.oneIsForward ? d.wb : d.wf;
+  t.one_is_forward = d.fcol < d.bcol;
+  t.w1 = t.one_is_forward ? d.wf : d.wb;
+  t.w2 = t.one_is_forward ? d.wb : d.wf;
   return true;
 }
 

@@ -1,7 +1,7 @@
 // Combination of the two level structures of a component into one of small width, and
 // the listing of the combined structure level by level.
-#include "optimiser/levelstructure.h"
-#include "optimiser/levelstructure_internal.h"
+#include "optimiser/levelstructure/levelstructure.h"
+#include "optimiser/levelstructure/levelstructure_internal.h"
 
 namespace nivro {
 
@@ -27,7 +27,7 @@ bool GPSCMP(Graph& g, OneBased<std::int32_t> tree1, OneBased<std::int32_t> lists
     tree1(seed) = -tree1(seed);
     for (std::int32_t front = starts(ncomp); front <= listed; ++front) {
       std::int32_t code = 0;
-      const bool read = forEachEntry(g, lists(front), [&](std::int32_t j) {
+      const bool read = ForEachEntry(g, lists(front), [&](std::int32_t j) {
         if (code != 0) return;
         const std::int32_t t = tree1(j);
         if (t == 0) {
@@ -125,14 +125,14 @@ bool GPSCMB(Graph& g, OneBased<std::int32_t> work, std::int32_t num, std::int32_
         mx2 = std::max<std::int64_t>(mx2, static_cast<std::int64_t>(total(l)) + inc2(l));
       }
     }
-    const bool useTree2 =
-        mx1 > mx2 || (mx1 == mx2 && (t.w1 > t.w2 || (t.w1 == t.w2 && t.oneIsForward)));
-    if (c == 1) rev = useTree2 ? t.oneIsForward : !t.oneIsForward;
+    const bool use_tree2 =
+        mx1 > mx2 || (mx1 == mx2 && (t.w1 > t.w2 || (t.w1 == t.w2 && t.one_is_forward)));
+    if (c == 1) rev = use_tree2 ? t.one_is_forward : !t.one_is_forward;
     for (std::int32_t k = 1; k <= size; ++k) {
       const std::int32_t v = part(k);
       inc1(-tree1(v)) = 0;
       inc2(tree2(v)) = 0;
-      if (useTree2) tree1(v) = -tree2(v);
+      if (use_tree2) tree1(v) = -tree2(v);
       ++total(-tree1(v));
     }
   }

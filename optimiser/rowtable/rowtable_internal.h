@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "optimiser/rowtable.h"
+#include "optimiser/rowtable/rowtable.h"
 #include "runtime/onebased.h"
 
 namespace nivro::rowtable {
@@ -105,7 +105,7 @@ bool RDNUMB(const ReduceState& s, std::int32_t snd, std::int32_t& num,
 
 // Nodes of each level 1..IDPTH of LVL in increasing node number: LVLST(LSTPT(k) ..
 // LSTPT(k+1)-1) is level k.
-void levelLists(const ReduceState& s, OneBased<const std::int32_t> lvl,
+void LevelLists(const ReduceState& s, OneBased<const std::int32_t> lvl,
                 OneBased<std::int32_t> lvlst, OneBased<std::int32_t> lstpt);
 
 // RDKING: profile numbering (King's rule level by level over LVLS2) of the current
@@ -147,6 +147,6 @@ void RDPROF(const ReduceState& s, OneBased<const std::int32_t> ndeg,
             OneBased<std::int32_t> renum, std::int64_t& ibw2, std::int64_t& ipf2);
 
 // List-directed record of one text on unit 6.
-void writeListText(const char* text);
+void WriteListText(const char* text);
 
 }  // namespace nivro::rowtable

@@ -42,28 +42,28 @@ struct Status {
 // Reads entries [offset, offset+count) of a list from the MD file into the buffer, count
 // = min(buffer size, length - offset). Returns null when the read fails or an entry is
 // outside 1..N.
-const std::int32_t* readListPiece(const Graph& g, std::int32_t node, std::int32_t offset,
+const std::int32_t* ReadListPiece(const Graph& g, std::int32_t node, std::int32_t offset,
                                   std::int32_t& count);
 
 // Entries [offset, ...) of the list of `node`: in core the rest of the list, on the file
 // as many as the buffer holds (count). Null when they cannot be read.
-inline const std::int32_t* listPiece(const Graph& g, std::int32_t node, std::int32_t offset,
+inline const std::int32_t* ListPiece(const Graph& g, std::int32_t node, std::int32_t offset,
                                      std::int32_t& count) {
   if (g.ifile <= 0) {
     count = std::abs(g.degree(node)) - offset;
     return g.connec.data() + (g.rstart(node) - 1 + offset);
   }
-  return readListPiece(g, node, offset, count);
+  return ReadListPiece(g, node, offset, count);
 }
 
 // Calls f(entry) for every entry of the list of `node`, in list order. The callback must
 // not read another list (out of core they share the buffer). False: unreadable list.
 template <typename F>
-bool forEachEntry(const Graph& g, std::int32_t node, F&& f) {
+bool ForEachEntry(const Graph& g, std::int32_t node, F&& f) {
   const std::int32_t len = std::abs(g.degree(node));
   for (std::int32_t off = 0; off < len;) {
     std::int32_t count = 0;
-    const std::int32_t* p = listPiece(g, node, off, count);
+    const std::int32_t* p = ListPiece(g, node, off, count);
     if (p == nullptr) return false;
     for (std::int32_t k = 0; k < count; ++k) f(p[k]);
     off += count;
@@ -78,7 +78,7 @@ bool forEachEntry(const Graph& g, std::int32_t node, F&& f) {
 namespace stable_detail {
 
 template <typename Swap>
-void reverseRange(std::int64_t a, std::int64_t b, Swap& swap) {  // [a, b)
+void ReverseRange(std::int64_t a, std::int64_t b, Swap& swap) {  // [a, b)
   for (--b; a < b; ++a, --b) swap(a, b);
 }
 
@@ -123,9 +123,9 @@ void merge(std::int64_t a, std::int64_t m, std::int64_t b, Less& less, Swap& swa
   }
   const std::int64_t end = n - start;
   if (start < m && m < end) {
-    reverseRange(start, m, swap);
-    reverseRange(m, end, swap);
-    reverseRange(start, end, swap);
+    ReverseRange(start, m, swap);
+    ReverseRange(m, end, swap);
+    ReverseRange(start, end, swap);
   }
   if (a < start && start < mid) merge(a, start, mid, less, swap);
   if (mid < end && end < b) merge(mid, end, b, less, swap);
@@ -134,7 +134,7 @@ void merge(std::int64_t a, std::int64_t m, std::int64_t b, Less& less, Swap& swa
 }  // namespace stable_detail
 
 template <typename Less, typename Swap>
-void stableSort(std::int64_t n, Less less, Swap swap) {
+void StableSort(std::int64_t n, Less less, Swap swap) {
   constexpr std::int64_t kBlock = 16;
   for (std::int64_t a = 0; a < n; a += kBlock) {
     const std::int64_t b = std::min(a + kBlock, n);
@@ -149,7 +149,7 @@ void stableSort(std::int64_t n, Less less, Swap swap) {
 
 // Estimate of the work length a level structure needed when it ran out of room: M nodes
 // listed and D levels opened out of `total` nodes.
-inline std::int64_t structureEstimate(std::int64_t total, std::int64_t m, std::int64_t d) {
+inline std::int64_t StructureEstimate(std::int64_t total, std::int64_t m, std::int64_t d) {
   const std::int64_t left = total + 1 - m;
   return 3 * (left * d / total + left);
 }
@@ -178,7 +178,7 @@ void GPSLVL(OneBased<std::int32_t> area, const Diameter& d, bool reversed,
 // Two level-number vectors TREE1 (at WRKLEN-N+1) and TREE2 (at NUM).
 struct LevelNumbers {
   std::int32_t tree1 = 0, tree2 = 0;  // first word of each in WORK
-  bool oneIsForward = false;          // TREE1 holds the forward structure
+  bool one_is_forward = false;          // TREE1 holds the forward structure
   std::int32_t w1 = 0, w2 = 0;        // their widths
 };
 
@@ -284,7 +284,7 @@ class LevelSizeBatch {
   bool evaluated(std::int32_t slot) const { return summaries_[slot].state != State::kNone; }
   // The width of the root in SLOT if its structure was complete with ACTIVE nodes,
   // else 0.
-  std::int32_t completeWidth(std::int32_t slot) const;
+  std::int32_t CompleteWidth(std::int32_t slot) const;
   // What GPSSLS gives for the root in SLOT with limit L (L <= the limit it ran with).
   Outcome outcome(std::int32_t slot, std::int32_t limit) const;
 
@@ -294,16 +294,16 @@ class LevelSizeBatch {
     State state = State::kNone;
     std::int32_t depth = 0, limit = 0;
     std::int32_t width = 0;        // largest level listed
-    std::int32_t widthAtErr = -1;  // largest of levels 1..errLevel_, -1: no such level
+    std::int32_t width_at_err = -1;  // largest of levels 1..errLevel_, -1: no such level
     std::int64_t count = 0;        // nodes listed
-    std::int64_t countAtErr = 0;   // nodes listed when level errLevel_ was complete
+    std::int64_t count_at_err = 0;   // nodes listed when level errLevel_ was complete
   };
   // Per node: the lanes it is listed in, and the lanes that reach it in the level
   // being listed (side by side: the expansion reads both).
   struct alignas(16 * kWords) Marks {
     std::uint64_t listed[kWords] = {}, next[kWords] = {};
   };
-  void closeLevel(std::int32_t level, const std::int64_t* sizes);
+  void CloseLevel(std::int32_t level, const std::int64_t* sizes);
   void stop(int lane, State why);
 
   std::int32_t n_ = 0;
@@ -327,9 +327,9 @@ class LevelSizeBatch {
 // roots are evaluated together (LevelSizeBatch) in batches of LANES (1..kLanes), grouped
 // by closeness when GROUPED, else in the order of the search; MINBATCH <= 0 evaluates
 // every root with GPSSLS alone. All give the same results, columns and errors.
-bool diameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
+bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
                     std::int32_t availb, std::int32_t stnode, std::int32_t nleft,
-                    Diameter& d, Status& st, std::int32_t minBatch,
+                    Diameter& d, Status& st, std::int32_t min_batch,
                     int lanes = LevelSizeBatch::kLanes, bool grouped = true);
 
 }  // namespace nivro
