@@ -1,8 +1,10 @@
 // Services of the graphical command mode, the presentation routines and the
-// graphics kernel that the command line interface and the program's start-up
-// call. This build has no graphical mode: these stand-ins keep the mode off
-// (PCKINP and PCKQRY give 0, AskAbort gives 0) and store only what the
-// services are said to store. The graphical mode replaces this file.
+// screen window that the command line interface and the program's start-up
+// call. They are reached through a table of hooks that the program's entry
+// fills (the graphical mode calls back into the question routines, so this
+// library includes nothing of it). A hook left empty keeps the stand-in: the
+// mode stays off (PCKINP and PCKQRY give 0, AskAbort gives 0) and only what the
+// services are said to store is stored.
 #pragma once
 
 #include <cstdint>
@@ -13,14 +15,32 @@
 
 namespace cli {
 
-// ---- Graphics kernel --------------------------------------------------------
+// The replaceable services, one member per routine below with the same
+// arguments. A null member keeps the stand-in.
+struct PickServices {
+  void (*ask_abort)(std::int32_t& n) = nullptr;
+  void (*prsidn)(std::string_view name, std::string_view version) = nullptr;
+  void (*prsini)(std::int32_t itype, std::span<const float> r3, std::span<const std::int32_t> ipar,
+                 std::span<const std::int32_t> isw, std::int32_t ngrp, std::span<const float> rpar,
+                 std::int32_t nwin) = nullptr;
+  void (*rlsdty)(std::int32_t itype) = nullptr;
+  void (*pckmod)(std::int32_t isw) = nullptr;
+  void (*pckuni)(std::int32_t kunit) = nullptr;
+  void (*pckprm)(std::string_view prompt, std::string_view suffix, std::string_view line) = nullptr;
+  void (*pckalt)(std::int32_t kunit, std::span<const std::string_view> alts,
+                 std::string_view deftxt, std::int32_t idef, std::int32_t idflag,
+                 std::int32_t isw) = nullptr;
+  void (*pcktxt)(std::int32_t kunit, std::string_view deftxt, std::int32_t idef,
+                 std::string_view kind) = nullptr;
+  void (*pckale)() = nullptr;
+  void (*pckinp)(std::int32_t kunit, runtime::TextRef line, std::int32_t& istat) = nullptr;
+  void (*pckqry)(std::int32_t& iflag) = nullptr;
+};
 
-// Initialises the graphics kernel's state.
-void QUIB();
+// Installs the services; PickServices{} restores the stand-ins.
+void SetPickServices(const PickServices& services);
 
-// Sets the unit of the kernel's error-message file: a positive IUNIT is taken,
-// -1 gives the default 12, other values are ignored; IFIRST has no effect.
-void SETFNU(std::int32_t ifirst, std::int32_t iunit);
+// ---- Screen window ------------------------------------------------------------
 
 // N = 0; without a graphics window no abort can be pending.
 void AskAbort(std::int32_t& n);

@@ -6,6 +6,8 @@
 
 #include "commandline/pickservices.h"
 #include "commandline/state.h"
+#include "graphics/drivers/install.h"
+#include "graphics/kernel/init.h"
 #include "optimiser/optuni.h"
 #include "optimiser/run.h"
 #include "runtime/messages.h"
@@ -78,8 +80,9 @@ void OPTINI(std::string_view ident, std::string_view version) {
   runtime::MESSAG(OPTUNI().print, nstars, mstaru);
   runtime::MSGDSU(2);
   cli::INICMD(3, 2147483647, OPTUNI().command, OPTUNI().print);
-  cli::QUIB();
-  cli::SETFNU(66, 67);
+  quib::InstallDrivers();
+  quib::QUIB();
+  quib::SETFNU(66, 67);
   cli::PRSIDN(ident, version);
   cli::PRSINI(72, g_picture.r3, g_picture.ipar, g_picture.isw, 3, g_picture.rpar, 1);
   FillNodeRecordTable();

@@ -136,7 +136,7 @@ int OsOpen(std::string_view path, unsigned flags, int* err) {
   SetErr(err, 0);
   if (Inject(OsOp::kOpen, err)) return -1;
   const std::string p(path);
-  const int fd = RetryOnEintr([&] { return ::open(p.c_str(), OpenFlags(flags), 0666); });
+  const int fd = RetryOnEintr([&] { return ::open(p.c_str(), OpenFlags(flags), (flags & kOsOwnerWrite) ? 0644 : 0666); });
   if (fd < 0) return Failed(err);
   return (flags & kOsDeleteOnClose) ? UnlinkOpened(fd, p.c_str(), err) : fd;
 }
@@ -190,6 +190,35 @@ std::int64_t OsPwrite(int fd, std::span<const std::byte> data, std::int64_t offs
       return Failed(err);
     }
     if (n == 0) {  // no progress: the device takes no more
+      SetErr(err, ENOSPC);
+      return -1;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+std::int64_t OsRead(int fd, std::span<std::byte> buf, int* err) {
+  SetErr(err, 0);
+  for (;;) {
+    if (Inject(OsOp::kRead, err)) return -1;
+    const ssize_t n = ::read(fd, buf.data(), Capped(buf.size()));
+    if (n >= 0) return static_cast<std::int64_t>(n);
+    if (errno != EINTR) return Failed(err);
+  }
+}
+
+std::int64_t OsWrite(int fd, std::span<const std::byte> data, int* err) {
+  SetErr(err, 0);
+  std::size_t done = 0;
+  while (done < data.size()) {
+    if (Inject(OsOp::kWrite, err)) return -1;
+    const ssize_t n = ::write(fd, data.data() + done, Capped(data.size() - done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Failed(err);
+    }
+    if (n == 0) {
       SetErr(err, ENOSPC);
       return -1;
     }

@@ -24,6 +24,7 @@ enum OsOpenFlag : unsigned {
   kOsExclusive = 8u,         // with kOsCreate: fail with EEXIST when the file exists
   kOsDeleteOnClose = 16u,    // unlink the name right after the open succeeded
   kOsTruncate = 32u,         // cut an existing file to length 0
+  kOsOwnerWrite = 64u,       // with kOsCreate: mode 0644 (less umask) instead of 0666
 };
 
 // Opens `path`. On success returns a descriptor (>= 0), opened close-on-exec.
@@ -47,6 +48,15 @@ std::int64_t OsPread(int fd, std::span<std::byte> buf, std::int64_t offset, int*
 // returns data.size(). On failure returns -1 with *err set (a write that makes
 // no progress counts as ENOSPC); part of the data may have been written.
 std::int64_t OsPwrite(int fd, std::span<const std::byte> data, std::int64_t offset, int* err);
+
+// Sequential read at the descriptor's position (a terminal or pipe too): one
+// call, up to buf.size() bytes. Returns the number read (0 at the end of
+// input), or -1 with *err set.
+std::int64_t OsRead(int fd, std::span<std::byte> buf, int* err);
+
+// Sequential write of all of `data` at the descriptor's position, looping over
+// short writes. Returns data.size(), or -1 with *err set.
+std::int64_t OsWrite(int fd, std::span<const std::byte> data, int* err);
 
 // Size of the open file in bytes, or -1 with *err set.
 std::int64_t OsFileSize(int fd, int* err);
