@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "datahandling/cio.h"
@@ -15,6 +16,13 @@ namespace quardo {
 namespace {
 
 PoolStats g_stats;
+// Every held block by (file reference, file address): the fast way to the buffer of a
+// block whose slot holds a collision, instead of a walk along the file's chain.
+std::unordered_map<std::int64_t, std::int32_t> g_held;
+
+std::int64_t HeldKey(std::int32_t indx, std::int64_t addr) {
+  return (static_cast<std::int64_t>(indx) << 32) | addr;
+}
 std::int32_t g_count[2][10];  // [0] unmodified, [1] modified buffers per file number
 
 // Links and header words of a buffer (or of a chain sentinel) at index b.
@@ -68,6 +76,7 @@ void Use(std::int32_t b, std::int32_t indx) {
 }
 
 void HashInsert(std::int32_t indx, std::int64_t addr, std::int32_t b) {
+  g_held[HeldKey(indx, addr)] = b;
   std::int32_t& v = Slot(indx, addr);
   if (v == 0) v = b;
   else if (v > 0) v = -2;
@@ -312,6 +321,7 @@ std::int32_t IBGT02(std::int32_t indx, std::int64_t addr, std::int32_t suggest) 
   }
   if (owner != 0) {
     const std::int32_t ref = owner < 0 ? -owner : owner;
+    g_held.erase(HeldKey(ref, Addr(b)));
     std::int32_t& v = Slot(ref, Addr(b));
     if (v == b) {
       v = 0;
@@ -345,7 +355,12 @@ std::int32_t IBTS02(std::int32_t indx, std::int64_t addr, std::string_view calle
     return Addr(v) == addr && (o == indx || o == -indx) ? v : 0;
   }
   if (v == 0) return 0;
-  // A collision: walk the file's chain.
+  // A collision: the block, when held, is in the index of held blocks; the file's
+  // chain is walked only to check it when the trace switch asks for checks.
+  if (d.IPSWMD == 0) {
+    const auto it = g_held.find(HeldKey(indx, addr));
+    return it == g_held.end() ? 0 : it->second;
+  }
   const std::int32_t s = Sentinel(indx);
   std::int64_t n = 0;
   for (std::int32_t b = Next(s); b != s; b = Next(b)) {
@@ -447,6 +462,7 @@ void PoolLayout(std::int32_t ring, std::int32_t nh, std::int32_t buffirst, std::
   }
   std::memset(g_count, 0, sizeof g_count);
   g_stats = PoolStats{};
+  g_held.clear();
 }
 
 void PoolInitChain(std::int32_t indx) {
