@@ -223,6 +223,20 @@ TEST_F(SmallPoolTest, FullDeviceOnWriteBackKeepsMinusSeven) {
   EXPECT_TRUE(Printed(" *** ERROR RETURN FROM MAWS02 ***"));
 }
 
+// Opening again closes the files of the first opening: no descriptor is left behind.
+TEST_F(DhsTest, OpeningAgainLeavesNoDescriptorOpen) {
+  auto open_descriptors = [] {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+  };
+  OpenOne();
+  const int after_first = open_descriptors();
+  for (int k = 0; k < 3; ++k) OpenOne();
+  EXPECT_EQ(DHSPAR().IERR, 0);
+  EXPECT_EQ(open_descriptors(), after_first);
+}
+
 TEST_F(DhsTest, TxtintPacksFourCharactersAWord) {
   char text[8] = {'I', 'E', 'N', 'D', ' ', ' ', ' ', ' '};
   std::int32_t nchar = 0, nw = 0, rec[3] = {};

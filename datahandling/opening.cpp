@@ -104,7 +104,9 @@ void OPEN00(std::int32_t& ncda, std::int32_t nmdf, std::int32_t& nsf, std::int32
             std::span<const std::int32_t> mcdfu, std::span<const std::int32_t> mmdfu,
             std::span<const std::int32_t> msfu) {
   DhsParams& d = DHSPAR();
-  // Files of an earlier opening are closed, so that none is left open unreachable.
+  // Files of an earlier opening get their modified blocks and are closed, so that no
+  // data is lost and no file is left open unreachable.
+  if (d.IERR >= 0) PoolWriteBack();
   DhsCloseFiles();
   d.IERR = 0;
   const std::string version = DhsLibraryVersion();

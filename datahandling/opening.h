@@ -17,7 +17,7 @@ namespace quardo {
 // (negative: reopen existing ones). NWR (in/out) the buffer size (below 2: the
 // current one). MNWS(i): 1 word addressable, >= 2 buffered, negative unbuffered;
 // MMDFU(i): |unit| of MD-file i (0 reserves a packet only). Files of an earlier
-// opening are closed first. Failure: IERR negative (-1..-8) and the error report;
+// opening get their modified blocks written and are closed first. Failure: IERR negative (-1..-8) and the error report;
 // the system must then be taken as not open.
 void OPEN00(std::int32_t& ncda, std::int32_t nmdf, std::int32_t& nsf, std::int32_t& nwr,
             std::span<std::int32_t> mnwsr, std::span<const std::int32_t> mnws,

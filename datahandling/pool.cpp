@@ -465,6 +465,26 @@ void PoolLayout(std::int32_t ring, std::int32_t nh, std::int32_t buffirst, std::
   g_held.clear();
 }
 
+std::int32_t PoolWriteBack() {
+  DhsParams& d = DHSPAR();
+  if (d.area.empty() || d.nhash == 0) return 0;
+  for (const auto& [key, b] : g_held) {
+    const std::int32_t owner = Owner(b);
+    if (owner <= 0) continue;
+    const std::int32_t r = IOUT00(Packet(owner, 16), d.NWR, Data(b), Addr(b), owner);
+    if (r != d.NWR) {
+      WriteFailLines(owner, Addr(b), d.NWR);
+      const std::int32_t code = r < 0 ? r : -100;
+      d.IERR = d.IERR == -7 ? -7 : code;
+      return code;
+    }
+    if (d.IPSWMD != 0) BufferCounters(owner, -owner, 1);
+    Owner(b) = -owner;
+    ++g_stats.writebacks;
+  }
+  return 0;
+}
+
 void PoolInitChain(std::int32_t indx) {
   const std::int32_t s = Sentinel(indx);
   Prev(s) = s;

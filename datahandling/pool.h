@@ -51,6 +51,9 @@ void PoolTrace(std::string_view caller, std::int32_t code, std::int32_t indx, st
 // then NEXT extended buffers from EXTFIRST. Used by the opening.
 void PoolLayout(std::int32_t ring, std::int32_t nh, std::int32_t buffirst, std::int32_t nbuf,
                 std::int64_t extfirst, std::int32_t next);
+// Writes every modified block back to its file (the blocks stay held, unmodified).
+// Result 0, or the negative status of the first failed write (IERR set).
+std::int32_t PoolWriteBack();
 // Empties a file's chain (its sentinel is word 19 of its packet at INDX).
 void PoolInitChain(std::int32_t indx);
 

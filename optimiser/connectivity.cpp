@@ -15,6 +15,7 @@
 #include "optimiser/optuni.h"
 #include "platform/format.h"
 #include "platform/units.h"
+#include "runtime/files.h"
 #include "runtime/messages.h"
 
 #include "datahandling/mdaccess.h"
@@ -406,6 +407,7 @@ std::int32_t ReadGelmnt2(Lists& l, Reader& r, bool& degree_error) {
 void MDFINI() {
   std::int32_t lenext = 800000;
   quardo::IDHS00("LENEXT", lenext, 1);
+  runtime::PUTNAM("PUT-MD-FILE-01", "NIVRO-MD-01");
   if (g_md_opening_hook != nullptr) g_md_opening_hook();
   std::int32_t ncda = 0, nsf = 0, nwr = 1024;
   std::int32_t mnwsr[1] = {0};
