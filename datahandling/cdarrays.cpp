@@ -62,6 +62,11 @@ std::int32_t CdArrayWords(std::int32_t ia, std::int32_t ncda) {
   }
 }
 
+bool CdWritten(std::int32_t ia, std::int32_t ip) {
+  return ia >= 1 && ia <= static_cast<std::int32_t>(g_cd.size()) && ip >= 1 &&
+         ip <= g_cd[static_cast<std::size_t>(ia - 1)].highest;
+}
+
 void CdStorageOpen(std::int32_t ncda) {
   g_cd.assign(static_cast<std::size_t>(ncda < 0 ? 0 : ncda), CdArray{});
   for (std::int32_t i = 1; i <= ncda; ++i)

@@ -21,6 +21,8 @@ std::int32_t IWRB01(std::int32_t ia, std::int32_t ip, std::int32_t entry);
 // Sets up the in-memory storage of NCDA arrays (sizes by array number). Used by
 // the opening.
 void CdStorageOpen(std::int32_t ncda);
+// True when position IP of array IA has been written (no error report otherwise).
+bool CdWritten(std::int32_t ia, std::int32_t ip);
 // Words the in-memory storage gives array IA.
 std::int32_t CdArrayWords(std::int32_t ia, std::int32_t ncda);
 

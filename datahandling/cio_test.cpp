@@ -8,6 +8,7 @@
 
 #include "datahandling/ciofiles.h"
 #include "datahandling/dhs_test_util.h"
+#include "datahandling/msgfile.h"
 
 namespace quardo {
 namespace {
@@ -152,6 +153,73 @@ TEST_F(CioTest, CioOpenAndRename) {
   CioRename((dir_ / "g").string(), (dir_ / "f").string(), err, st);
   EXPECT_EQ(st, 0);
   EXPECT_EQ(platform::testing::ReadFile(dir_ / "f"), "x");
+}
+
+}  // namespace
+}  // namespace quardo
+
+namespace quardo {
+namespace {
+
+// Sequential files: records of NWS words, rewind and backspace; the transfer
+// counter and the end of data follow the records.
+TEST_F(CioTest, SequentialScratchRecords) {
+  std::int32_t iu = -21, mx = 0;
+  ASSERT_EQ(ISCR00(iu, 3, mx), 0);
+  EXPECT_EQ(mx, 1000000000);
+  EXPECT_EQ(AW(iu + 4), 1);  // sequential
+  const std::int32_t a[3] = {1, 2, 3}, b[3] = {4, 5, 6};
+  ITRB00(iu);
+  EXPECT_EQ(ITPO00(iu, a), 3);
+  EXPECT_EQ(ITPO00(iu, b), 3);
+  EXPECT_EQ(AW(iu), 6);      // last word written
+  EXPECT_EQ(AW(iu + 1), 7);  // next record's first word
+  EXPECT_EQ(ITPR00(iu), 0);
+  std::int32_t r[3] = {};
+  EXPECT_EQ(ITPI00(iu, r), 3);
+  EXPECT_EQ(r[2], 3);
+  EXPECT_EQ(ITPI00(iu, r), 3);
+  EXPECT_EQ(r[0], 4);
+  EXPECT_EQ(ITPB00(iu), 0);
+  EXPECT_EQ(ITPI00(iu, r), 3);
+  EXPECT_EQ(r[1], 5);
+  EXPECT_EQ(ITRN00(iu, iu), 15);
+  EXPECT_LT(ITPI00(iu, r), 0);  // past the last record
+  EXPECT_TRUE(Printed("Error reading on unit:"));
+  EXPECT_EQ(ICLO00(iu), 0);
+}
+
+TEST_F(CioTest, RecordFileDirectAccessAndBackups) {
+  platform::OpenParams p;
+  p.file = (dir_ / "d.dat").string();
+  p.status = platform::OpenStatus::kNew;
+  p.access = platform::Access::kDirect;
+  p.form = platform::Form::kUnformatted;
+  p.recl = 8;
+  ASSERT_EQ(platform::OpenUnit(40, p), 0);
+  std::int32_t w[2] = {7, 8}, r[2] = {};
+  EXPECT_EQ(IDIR00(1, 40, 2, w, 2), 0);
+  EXPECT_EQ(IDIR00(2, 40, 2, r, 2), 0);
+  EXPECT_EQ(r[1], 8);
+  EXPECT_EQ(IDIR00(2, 40, 5, r, 2), -3);
+  EXPECT_EQ(IDIR00(3, 40, 1, r, 2), -999);
+  platform::CloseUnit(40);
+  EXPECT_EQ(DAOP00((dir_ / "d.dat").string(), 1), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "d.dat.bak"));
+  EXPECT_EQ(DAOP00((dir_ / "none").string(), 1), 0);
+}
+
+TEST_F(CioTest, MessageFileHelpers) {
+  EXPECT_EQ(MSGA00("text"), 0);
+  EXPECT_TRUE(Printed(" ROUTINE MSGA00 CALLED:"));
+  EXPECT_EQ(MSGW00(), 0);
+  EXPECT_TRUE(Printed(" DUMMY ROUTINE MSGW00 CALLED:"));
+  std::int32_t packed;
+  std::memcpy(&packed, "ABCD", 4);
+  out_.clear();
+  CMSGW0(3, &packed);
+  ASSERT_EQ(out_.size(), 2u);
+  EXPECT_EQ(out_[1].substr(0, 4), " ABC");
 }
 
 }  // namespace

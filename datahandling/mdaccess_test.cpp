@@ -8,6 +8,7 @@
 
 #include "datahandling/cio.h"
 #include "datahandling/dhs_test_util.h"
+#include "datahandling/cdarrays.h"
 #include "datahandling/pool.h"
 
 namespace quardo {
@@ -249,6 +250,58 @@ TEST_F(DhsTest, TxtintPacksFourCharactersAWord) {
   rec[0] = 256 * 9 + 3;  // nine characters in two text words
   TXTINT(runtime::TextRef(back), nchar, rec, nw, 2);
   EXPECT_EQ(nchar, 0);
+}
+
+}  // namespace
+}  // namespace quardo
+
+namespace quardo {
+namespace {
+
+// With CD-arrays in memory (NCDA >= 10) an MD file on a positive unit gets its header
+// records: "SCRATCH " and its six words, then "IEND".
+TEST_F(DhsTest, HeaderRecordsOfAnMdFile) {
+  std::int32_t ncda = 10, nsf = 0, nwr = 1024;
+  std::int32_t mnwsr[1] = {0};
+  const std::int32_t mnws[1] = {1}, mcdfu[2] = {0, 0}, mmdfu[1] = {12}, msfu[1] = {0};
+  OPEN00(ncda, 1, nsf, nwr, mnwsr, mnws, mcdfu, mmdfu, msfu);
+  ASSERT_EQ(DHSPAR().IERR, 0);
+  std::vector<std::int32_t> w(14);
+  std::int64_t ipt = 1;
+  MARS02(1, ipt, 14, w.data());
+  ASSERT_EQ(DHSPAR().IERR, 0);
+  EXPECT_EQ(w[0], 2051);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&w[1]), 8), "SCRATCH ");
+  EXPECT_EQ(w[3], 6);
+  EXPECT_EQ(w[9], 2051);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&w[10]), 8), "IEND    ");
+  EXPECT_EQ(w[12], 5);
+}
+
+// CD-arrays: none opened gives -2 (IP still moves on); in memory, reading what was
+// never written gives -3, and the words come back.
+TEST_F(DhsTest, CdArrays) {
+  std::int32_t ip = 1;
+  SCDW00(1, ip, 0);
+  EXPECT_EQ(ip, 2);
+  EXPECT_EQ(DHSPAR().IERR, -2);
+  DHSPAR().IERR = 0;
+  CdStorageOpen(3);
+  DHSPAR().NCDA = 3;
+  std::int32_t one[1];
+  ip = 1;
+  NCDR01(2, ip, 0, one);
+  EXPECT_EQ(ip, 1);
+  NCDR01(2, ip, 1, one);
+  EXPECT_EQ(DHSPAR().IERR, -3);
+  DHSPAR().IERR = 0;
+  std::vector<std::int32_t> w(1021, 4);
+  ip = 1;
+  NCDW01(2, ip, 1021, w.data());
+  EXPECT_EQ(ip, 1022);
+  EXPECT_EQ(IWRB01(2, 1021, 0), 1020);  // the last word of the first block
+  EXPECT_EQ(IWRB01(2, 1022, 0), 0);     // the next word starts a second block
+  EXPECT_EQ(ICDR00(2, 1021), 4);
 }
 
 }  // namespace

@@ -453,7 +453,7 @@ void HeaderRecords(std::int32_t nwr, std::span<const std::int32_t> mmdfu,
     text("SCRATCH ");
     const std::int32_t scratch[6] = {6, MdPacketWord(i, 19), MdPacketWord(i, 13), d.NSPI, 0, 0};
     MAWS02(i, ipt, 6, scratch);
-    if (d.NCDA >= 10 && ICDR00(10, 10 * i + 1) > 0) {
+    if (d.NCDA >= 10 && CdWritten(10, 10 * i + 1) && ICDR00(10, 10 * i + 1) > 0) {
       text("ALLOCATE");
       const std::int32_t n = 10 * d.NSPI + 1;
       MAWS02(i, ipt, 1, &n);
