@@ -306,3 +306,47 @@ TEST_F(DhsTest, CdArrays) {
 
 }  // namespace
 }  // namespace quardo
+
+namespace quardo {
+namespace {
+
+// Buffered files, two integers a storage unit, a reserved packet, and a SAVE file.
+TEST_F(DhsTest, OtherModesAndFiles) {
+  OpenOne(512);
+  EXPECT_TRUE(Printed("   BUFFERED DATA TRANSFER WITH SECTOR SIZE   512 VARIABLES"));
+  std::vector<std::int32_t> w = Iota(700, 1), r(700);
+  std::int64_t ipt = 300;
+  MAWS02(1, ipt, 700, w.data());
+  ipt = 300;
+  MARS02(1, ipt, 700, r.data());
+  ASSERT_EQ(DHSPAR().IERR, 0);
+  EXPECT_EQ(r, w);
+  EXPECT_EQ(MDPR02(1), 1);
+
+  std::int32_t two = 2;
+  IDHS00("NSPI", two, 1);
+  OpenOne();
+  ipt = 3;
+  MAWS02(1, ipt, 5, w.data());
+  EXPECT_EQ(ipt, 8);
+  ipt = 3;
+  MARS02(1, ipt, 5, r.data());
+  ASSERT_EQ(DHSPAR().IERR, 0);
+  EXPECT_EQ(std::vector<std::int32_t>(r.begin(), r.begin() + 5), Iota(5, 1));
+
+  // A packet reserved without a file: the words have nowhere to go.
+  DhsCloseFiles();
+  std::int32_t ncda = 0, nsf = 1, nwr = 1024;
+  std::int32_t mnwsr[1] = {10};
+  const std::int32_t mnws[1] = {1}, mcdfu[2] = {0, 0}, mmdfu[1] = {0}, msfu[1] = {31};
+  OPEN00(ncda, 1, nsf, nwr, mnwsr, mnws, mcdfu, mmdfu, msfu);
+  ASSERT_EQ(DHSPAR().IERR, 0);
+  EXPECT_TRUE(Printed("     MD-FILE    1 RESERVED IO PACKET WITH INDEX   1"));
+  EXPECT_TRUE(Printed("     SAVE-FILE  1 OPENED ON UNIT  31 WITH INDEX  20 ON MAGNETIC TAPE"));
+  ipt = 1;
+  MAWS02(1, ipt, 1, w.data());
+  EXPECT_EQ(DHSPAR().IERR, -218);
+}
+
+}  // namespace
+}  // namespace quardo

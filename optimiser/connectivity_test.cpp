@@ -435,6 +435,9 @@ TEST_F(FigelfTest, ListsOnTheFileMatchTheInCoreBuild) {
   for (int v = 4; v <= 170; ++v) grow.push_back({3, v});
   for (int v = 4; v <= 90; ++v) grow.push_back({1, v});
   grow.push_back({1, 2});
+  // The highest node met outgrows its slot: no list above it moves.
+  std::vector<std::vector<int>> top;
+  for (int v = 1; v <= 99; ++v) top.push_back({100, v});
   std::vector<std::string> fixed = {CardLine("BNBCD", 2, 6, 4, 4), CardLine("", 4, 4, 4, 4),
                                     CardLine("BNBCD", 6, 2, 4, 4), CardLine("", 0, 0, 0, 0)};
   const std::vector<std::string> chain = Elements({{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6},
@@ -445,6 +448,7 @@ TEST_F(FigelfTest, ListsOnTheFileMatchTheInCoreBuild) {
     std::vector<std::string> body;
     std::int32_t n, slevel, exflag;
   } cases[] = {{"growth", Elements(grow), 170, 1, 1},
+               {"highest node grows", Elements(top), 100, 1, 1},
                {"level 2", Elements(grow), 170, 2, 1},
                {"exclusion 3", fixed, 8, 1, 3},
                {"exclusion 2", fixed, 8, 1, 2}};
