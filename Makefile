@@ -1,5 +1,6 @@
 # Two commands: `make demo` renumbers the example model, `make test` runs every test.
 JOBS ?= $(shell nproc)
+DEMO_DIR ?= build/demo
 
 .PHONY: all build demo test test-default test-sanitize bench clean
 
@@ -9,8 +10,11 @@ build:
 	cmake --preset default >/dev/null
 	cmake --build --preset default -j $(JOBS)
 
-demo: build
-	@./examples/run-demo build/default/nivro
+# Builds the program only (not the tests) and leaves the demo's files in $(DEMO_DIR).
+demo:
+	cmake --preset default >/dev/null
+	cmake --build --preset default -j $(JOBS) --target nivro
+	@./examples/run-demo build/default/nivro $(DEMO_DIR)
 
 test: test-default test-sanitize
 

@@ -48,6 +48,25 @@ bool IsFormatted(std::string_view form) { return runtime::TextEqual(form, "FORMA
 
 }  // namespace
 
+void FatalMissingContinuation(std::string_view record) {
+  const int unit = OPTUNI().fem_in;
+  std::string head = " *** FATAL INPUT ERROR ON UNIT " + std::to_string(unit);
+  const std::string file = platform::UnitFileName(unit);
+  if (!file.empty()) head += ", FILE " + file;
+  const std::string lines[3] = {
+      head,
+      " CONTINUATION CARD OF RECORD " + std::string(runtime::TrimmedText(record)) + " MISSING",
+      " *** RECORD: " + std::string(runtime::TrimmedText(runtime::LastCardLine()))};
+  for (const std::string& l : lines) std::fprintf(stderr, "%s\n", l.c_str());
+  std::fflush(stderr);
+  std::int32_t inunit = 0, prunit = 0;
+  runtime::GETUNI(2, inunit, prunit);
+  if (!platform::UnitFileName(prunit).empty()) {
+    for (const std::string& l : lines) platform::WriteRecord(prunit, l);
+  }
+  runtime::STOPRC(kCardIoStopCode);
+}
+
 void REDCRD(std::string_view form, runtime::TextRef name, std::span<float, 4> values) {
   int unit = OPTUNI().fem_in;
   bool formatted = IsFormatted(form);

@@ -23,6 +23,12 @@ namespace nivro {
 // Exit code of the stop after a failed card transfer.
 inline constexpr std::int32_t kCardIoStopCode = 2;
 
+// Stops the program as a fatal input error (kCardIoStopCode): the card just read
+// from the FEM input has a name where a continuation card (blank name) of the
+// record RECORD must stand, so the record's count and the cards that follow
+// disagree. The report names the unit, the file, the record and the card.
+[[noreturn]] void FatalMissingContinuation(std::string_view record);
+
 // Reads the next card of the FEM input: NAME (8 characters, blank-padded) and
 // its four values.
 void REDCRD(std::string_view form, runtime::TextRef name, std::span<float, 4> values);

@@ -33,6 +33,11 @@ void ReadCard(std::string_view form, Card& card) {
   REDCRD(form, runtime::TextRef(card.name), std::span<float, 4>(card.values));
 }
 
+void ReadContinuation(std::string_view form, Card& card, std::string_view record) {
+  ReadCard(form, card);
+  if (!NameIs(card, "")) FatalMissingContinuation(record);
+}
+
 void SkipLines(std::string_view form, std::int64_t count) {
   char line[72];
   for (std::int64_t i = 0; i < count; ++i) REDLIN(form, runtime::TextRef(line));
@@ -50,7 +55,7 @@ std::int64_t TdContCards(const Card& card) {
 
 void SkipTdRecord(std::string_view form, Card& card) {
   const Card td = card;
-  for (std::int64_t c = 0; c < TdContCards(td); ++c) ReadCard(form, card);
+  for (std::int64_t c = 0; c < TdContCards(td); ++c) ReadContinuation(form, card, td.Name());
   SkipLines(form, TdLines(td));
   ReadCard(form, card);
 }

@@ -33,6 +33,11 @@ bool IsTdName(const Card& card);
 // Reads the next card of the FEM input (REDCRD: a failed read stops the run).
 void ReadCard(std::string_view form, Card& card);
 
+// Reads the next card as a continuation card of the record named RECORD: its
+// name must be blank, as every reader takes a named card for the start of a
+// record. A named card is a fatal input error (FatalMissingContinuation).
+void ReadContinuation(std::string_view form, Card& card, std::string_view record);
+
 // Reads and drops COUNT text lines of the FEM input (none when COUNT <= 0).
 void SkipLines(std::string_view form, std::int64_t count);
 
@@ -46,8 +51,8 @@ std::int64_t TdLines(const Card& card);
 // Continuation cards of a TD record: ceil(nw/4) - 1 with nw = ANINT(value 1).
 std::int64_t TdContCards(const Card& card);
 
-// Reads past the TD record whose first card is CARD (its continuation cards and
-// its lines); CARD becomes the card after it.
+// Reads past the TD record whose first card is CARD (its continuation cards,
+// each read by ReadContinuation, and its lines); CARD becomes the card after it.
 void SkipTdRecord(std::string_view form, Card& card);
 
 // Reads past the run of cards named as CARD; CARD becomes the first card of

@@ -105,13 +105,28 @@ struct Lists {
   OneBased<std::int32_t> rstart;      // RSTART(1..N+1)
   OneBased<std::int32_t> connec;      // CONNEC(1..LIM)
   OneBased<std::int32_t> elnod;       // nodes of the element being read
+  bool no_room = false;               // the lists ran out of CONNEC
 };
+
+// What FIGELF leaves for the run.
+struct FigelfBlock {
+  bool no_room = false;  // the last call ended for want of room
+};
+FigelfBlock g_figelf;
+
+// The -1 of lists that do not fit into CONNEC.
+std::int32_t NoRoom(Lists& l) {
+  l.no_room = true;
+  return -1;
+}
 
 // The card buffer of the reader: the card last read.
 struct Reader {
   std::string_view form;
   Card card;
   void Next() { ReadCard(form, card); }
+  // The next card as a continuation card of the record named RECORD.
+  void NextContinuation(std::string_view record) { ReadContinuation(form, card, record); }
 };
 
 // Closes the gaps between the lists of nodes 1..N, as CMPCON does, while NODE's list
@@ -161,14 +176,14 @@ std::int32_t Expand(Lists& l, std::int32_t node, std::int32_t need, bool report)
   if (t >= l.lim) {
     CompactFor(l, node, need);
     t = top();
-    if (t >= l.lim) return -1;
+    if (t >= l.lim) return NoRoom(l);
   }
   // Only the lists of NODE+1..MAXNOD hold words; above MAXNOD every list is empty.
   const std::int64_t first = l.rstart(node + 1);
   const std::int64_t last =
       l.maxnod > node ? static_cast<std::int64_t>(l.rstart(l.maxnod)) + l.degree(l.maxnod) - 1
                       : first - 1;
-  if (last + inc > l.lim) return -1;
+  if (last + inc > l.lim) return NoRoom(l);
   if (report) ReportExpansion(l, node, inc, t);
   if (last >= first) {
     std::int32_t* base = l.connec.data();  // base[k - 1] is CONNEC(k)
@@ -186,7 +201,7 @@ std::int32_t Expand(Lists& l, std::int32_t node, std::int32_t need, bool report)
 // or the negative status of a failed transfer (in MD_STATUS too).
 std::int32_t ExpandOnFile(Lists& l, std::int32_t node, std::int32_t inc, std::int64_t t,
                           bool report) {
-  if (static_cast<std::int64_t>(l.rstart(l.n + 1)) + inc > kMdFileWords) return -1;
+  if (static_cast<std::int64_t>(l.rstart(l.n + 1)) + inc > kMdFileWords) return NoRoom(l);
   if (report) ReportExpansion(l, node, inc, t);
   if (l.maxnod > node) {
     const std::int64_t first = l.rstart(node + 1);
@@ -234,7 +249,7 @@ std::int32_t MakeRoom(Lists& l, std::int32_t node, std::int32_t need, bool repor
   auto end = [&] { return static_cast<std::int64_t>(l.rstart(node)) + need - 1; };
   if (end() > l.lim) {
     CompactFor(l, node, need);
-    if (end() > l.lim) return -1;
+    if (end() > l.lim) return NoRoom(l);
   }
   return 0;
 }
@@ -283,7 +298,7 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
     }
     if (l.side) {
       // The lists must fit into CONNEC once they are laid out one after the other.
-      if (l.store.words + (d - d0) > l.lim) return -1;
+      if (l.store.words + (d - d0) > l.lim) return NoRoom(l);
       l.store.Append(node, d0, d, tmp_in);
       l.degree(node) = d;
       continue;
@@ -370,7 +385,7 @@ std::int32_t ReadGelmnt1(Lists& l, Reader& r) {
   for (std::int32_t k = 1; k <= nel; ++k) l.elnod(k) = 0;
   const std::int32_t ncards = (nel - 1) / 4 + 1;
   for (std::int32_t c = 0; c < ncards; ++c) {
-    r.Next();
+    r.NextContinuation("GELMNT1");
     for (int k = 1; k <= 4; ++k) StoreNode(l, 4 * c + k, nel, Anint(r.card.value(k)));
   }
   if (!NodesValid(l, nel)) return -1;
@@ -381,7 +396,7 @@ std::int32_t ReadGelmnt1(Lists& l, Reader& r) {
 // One GELMNT2 element whose first card is in R. Returns 0 or ISTAT's value;
 // DEGREE_ERROR is set when a degree passed MAXDEG (reading goes on).
 std::int32_t ReadGelmnt2(Lists& l, Reader& r, bool& degree_error) {
-  for (int c = 0; c < 4; ++c) r.Next();
+  for (int c = 0; c < 4; ++c) r.NextContinuation("GELMNT2");
   const std::int32_t nel = std::max(0, Anint(r.card.value(1)));
   if (!ElementFits(l, nel)) return -1;
   for (std::int32_t k = 1; k <= nel; ++k) l.elnod(k) = 0;
@@ -389,7 +404,7 @@ std::int32_t ReadGelmnt2(Lists& l, Reader& r, bool& degree_error) {
   if (nel > 3) {
     const std::int32_t ncards = (nel - 4) / 4 + 1;
     for (std::int32_t c = 0; c < ncards; ++c) {
-      r.Next();
+      r.NextContinuation("GELMNT2");
       const std::int32_t pos = 4 + 4 * c;
       StoreNode(l, pos, nel, Anint(r.card.value(1)));
       for (int k = 2; k <= 4; ++k) {
@@ -435,6 +450,7 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
   istat = 0;
   nexcl1 = 0;
   nexcl2 = 0;
+  g_figelf.no_room = false;
   Lists l;
   l.n = n;
   l.maxdeg = maxdeg;
@@ -471,7 +487,7 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
         const std::int32_t node = Itrunc(r.card.value(1));
         const std::int32_t ndof = Itrunc(r.card.value(2));
         std::int32_t count = (r.card.value(3) == 4.0f) + (r.card.value(4) == 4.0f);
-        r.Next();
+        r.NextContinuation("BNBCD");
         for (int k = 1; k <= 4; ++k) count += r.card.value(k) == 4.0f;
         if (count == ndof) {
           if (node < 1 || node > nnodes) {
@@ -495,14 +511,14 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
         if (st != 0) {
           if (l.md_status != 0) ReportFileError();
           istat = st;
+          g_figelf.no_room = l.no_room;
           return;
         }
         r.Next();
       } while (NameIs(r.card, name));
-    } else if (NameIs(r.card, "DATE")) {
-      SkipLines(form, Itrunc(r.card.value(3)));
-      r.Next();
-    } else if (NameIs(r.card, "TEXT")) {
+    } else if (NameIs(r.card, "DATE") || NameIs(r.card, "TEXT")) {
+      // ANINT as the node count and the copy read it, so that every reader
+      // finds the record's end at the same line.
       SkipLines(form, Anint(r.card.value(3)));
       r.Next();
     } else if (IsTdName(r.card)) {
@@ -542,5 +558,7 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
   }
   for (std::int32_t i = 1; i <= nnodes; ++i) excl(i) = i;
 }
+
+bool FigelfRanOutOfRoom() { return g_figelf.no_room; }
 
 }  // namespace nivro

@@ -61,4 +61,8 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
             runtime::OneBased<std::int32_t> elnod, std::int64_t& bw0, std::int64_t& pr0,
             std::int32_t nnodes, std::int32_t slevel, std::int32_t& istat);
 
+// True when the last FIGELF ended with ISTAT -1 because the lists did not fit
+// into CONNEC (the one failure FIGELF does not report itself).
+bool FigelfRanOutOfRoom();
+
 }  // namespace nivro

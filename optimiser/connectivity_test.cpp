@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "optimiser/cards.h"
 #include "optimiser/mdwords_standin.h"
 #include "optimiser/testfem.h"
 
@@ -223,6 +224,35 @@ TEST_F(FigelfTest, OtherRecordsAndTextLinesArePassedOver) {
   EXPECT_EQ(b.nexcl1, 0);  // exclusion option 1 leaves the fixed node 2 in
 }
 
+// A DATE line count that is not whole is rounded, as the node count and the copy
+// round it: a count of 1.6 passes over two lines.
+TEST_F(FigelfTest, DateLineCountIsRoundedAsByTheOtherReaders) {
+  std::vector<std::string> body = {CardLine("DATE", 1, 0, 1.6f, 72), TextLine("FIRST LINE"),
+                                   TextLine("IEND")};
+  std::vector<std::string> el = Elements({{1, 2}});
+  body.insert(body.end(), el.begin(), el.end());
+  Input(body);
+  Built b = Build(2, 1000);
+  ASSERT_EQ(b.istat, 0);
+  EXPECT_EQ(b.List(1), (std::vector<std::int32_t>{2}));
+}
+
+// A counted continuation card of an element that carries a name is a fatal input
+// error: the element does not take the named card's values as its nodes.
+TEST_F(FigelfTest, NamedCardInAnElementIsAFatalInputError) {
+  const std::vector<std::string> cases[] = {
+      {CardLine("GELMNT1", 1, 1, 15), CardLine("GCOORD", 1, 2)},
+      {CardLine("GELMNT2", 1), CardLine("", 0), CardLine("BNBCD", 1, 2)},
+      {CardLine("GELMNT2", 1), CardLine("", 0), CardLine("", 0), CardLine("", 0),
+       CardLine("", 6, 1, 2, 3), CardLine("GELMNT1", 4, 5, 6)},
+  };
+  for (const auto& body : cases) {
+    Input(body);
+    EXPECT_EXIT(Build(6, 1000), ::testing::ExitedWithCode(kCardIoStopCode),
+                "CONTINUATION CARD OF RECORD GELMNT[12] MISSING");
+  }
+}
+
 TEST_F(FigelfTest, Gelmnt2ElementsOfFewAndManyNodes) {
   std::vector<std::string> body = {
       // Two nodes: no card after the count card.
@@ -336,10 +366,13 @@ TEST_F(FigelfTest, FullyFixedNodesAreTakenOutWithExclusionOption2) {
 // after the other (level 0 with no more words than the lists take); one word less
 // than the lists take is no room.
 TEST_F(FigelfTest, ReferenceAdjacency) {
-  const std::filesystem::path root = std::filesystem::path(NIVRO_SHARED_DATA) / "renumbering";
-  if (!std::filesystem::exists(root)) GTEST_SKIP() << "no shared reference data";
+  std::vector<std::filesystem::directory_entry> cases;
+  for (const char* set : {"renumbering", "renumbering_large"}) {
+    const std::filesystem::path root = std::filesystem::path(NIVRO_TEST_DATA) / set;
+    for (const auto& entry : std::filesystem::directory_iterator(root)) cases.push_back(entry);
+  }
   int checked = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(root)) {
+  for (const auto& entry : cases) {
     SCOPED_TRACE(entry.path().filename().string());
     std::ifstream graph(entry.path() / "graph.txt");
     std::int32_t n = 0;

@@ -3,6 +3,7 @@
 
 #include "frame/framemain.h"
 #include "optimiser/driver.h"
+#include "optimiser/run.h"
 
 namespace nivro {
 namespace {
@@ -44,7 +45,7 @@ int ProgramEntry(const std::vector<std::string_view>& words) {
   const std::string args = ArgumentText(words);
   if (frame::KymMain(1, kProgramName, args, 0) != 0) return 1;
   AppMain();
-  return 0;
+  return RunExitStatus();
 }
 
 }  // namespace nivro

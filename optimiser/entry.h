@@ -18,7 +18,9 @@ std::string ArgumentText(const std::vector<std::string_view>& words);
 
 // The entry point's work after the process start: OPTREG, the frame main with
 // the argument text, then AppMain when the frame returned 0. Returns the
-// process status (0 after a normal run, 1 when the frame failed).
+// process status: 0 after a run that wrote every output asked for, 1 when the
+// frame failed, 3 (kExitRunFailed) after a run that ended without its outputs.
+// A fatal input error (2) and an internal error (1) stop the process deeper down.
 int ProgramEntry(const std::vector<std::string_view>& words);
 
 }  // namespace nivro

@@ -1,20 +1,22 @@
 // Opening the interface and renumbering files, the node count, and the
-// hand-over of the new interface file through a temporary file.
+// hand-over of the outputs through temporary files.
 #include "optimiser/femfiles.h"
 
 #include <unistd.h>
 
-#include <cstdio>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
-#include <system_error>
-#include <filesystem>
 
 #include "commandline/cmdfiles.h"
 #include "commandline/questions.h"
 #include "optimiser/cardstream.h"
 #include "optimiser/optmsg.h"
 #include "optimiser/optuni.h"
+#include "platform/iostat.h"
+#include "platform/osfile.h"
+#include "platform/process.h"
 #include "platform/units.h"
 #include "runtime/files.h"
 #include "runtime/messages.h"
@@ -22,24 +24,61 @@
 namespace nivro {
 namespace {
 
-// What OPEFEM keeps between its calls and what the commit needs.
+// Longest temporary file name the interrupt handler can hold.
+constexpr std::size_t kTempNameRoom = 4096;
+
+// One output written aside.
+struct AsideOutput {
+  std::int32_t unit = 0;  // its unit while pending
+  bool pending = false;   // the temporary file exists (or is being made)
+  bool same = false;      // it replaces the input
+  std::string temp;       // the temporary file
+  std::string target;     // the name it is to take
+  // The temporary file's name for the interrupt handler, valid while armed.
+  char signal_temp[kTempNameRoom] = {};
+  volatile std::sig_atomic_t armed = 0;
+};
+
+// What OPEFEM keeps between its calls and what the commits need.
 struct FemFiles {
   char input_name[kFileNameLength];  // the input's answer, for the same-name test
   bool have_input = false;           // input_name is set
-  bool pending = false;              // a temporary output file exists
-  bool same = false;                 // it will replace the input
-  std::string temp;                  // the temporary file
-  std::string target;                // the name it is to take
+  std::string input_file;            // the input as opened
+  AsideOutput outputs[2];            // the new interface file, the renumbering file
   bool exit_hook = false;            // RemovePending is registered with atexit
 };
 FemFiles g_fem;
 
+// Removes the temporary files with async-signal-safe calls only.
+void RemoveTemporariesInSignalHandler() {
+  for (AsideOutput& o : g_fem.outputs) {
+    if (o.armed) platform::OsRemoveInSignalHandler(o.signal_temp);
+  }
+}
+
 // Stop path: a program that ends before the commit leaves no temporary file.
 void RemovePending() {
-  if (g_fem.pending) {
-    std::remove(g_fem.temp.c_str());
-    g_fem.pending = false;
+  for (AsideOutput& o : g_fem.outputs) {
+    if (!o.pending) continue;
+    platform::OsRemove(o.temp, nullptr);
+    o.armed = 0;
+    o.pending = false;
   }
+}
+
+// The slot of IUNIT's pending output, or nullptr.
+AsideOutput* Pending(std::int32_t iunit) {
+  for (AsideOutput& o : g_fem.outputs) {
+    if (o.pending && o.unit == iunit) return &o;
+  }
+  return nullptr;
+}
+
+AsideOutput* FreeSlot() {
+  for (AsideOutput& o : g_fem.outputs) {
+    if (!o.pending) return &o;
+  }
+  return nullptr;
 }
 
 std::string FullName(std::string_view name, std::string_view ext) {
@@ -48,25 +87,56 @@ std::string FullName(std::string_view name, std::string_view ext) {
   return std::string(runtime::TrimmedText(std::string_view(full, sizeof full)));
 }
 
+// True when the name holds a control character, which no file name of a
+// model should hold (a NUL would cut the name short at the system).
+bool HasControlCharacter(std::string_view name) {
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) return true;
+  }
+  return false;
+}
+
+// ".NAME.nivro-PID.tmp" in the directory of TARGET.
+std::string TemporaryName(const std::string& target) {
+  const std::size_t sep = target.rfind('/');
+  const std::string dir = sep == std::string::npos ? std::string() : target.substr(0, sep + 1);
+  const std::string base = sep == std::string::npos ? target : target.substr(sep + 1);
+  return dir + "." + base + ".nivro-" + std::to_string(static_cast<long>(::getpid())) + ".tmp";
+}
+
 // Opens IUNIT on a fresh temporary file beside TARGET. Returns the I/O status.
-std::int32_t OpenTemporary(std::int32_t iunit, const std::string& target, bool same,
-                           std::string_view form) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(target, ec)) return 600;
-  std::string temp = target + "." + std::to_string(static_cast<long>(::getpid())) + ".tmp";
-  std::remove(temp.c_str());
-  std::int32_t st = 0;
-  runtime::OPNOLD(iunit, "", temp, "", "NEW", form, st);
-  if (st != 0) return st;
+std::int32_t OpenAside(std::int32_t iunit, const std::string& target, bool same,
+                       std::string_view form) {
+  platform::OsFileInfo info;
+  if (platform::OsStat(target, true, &info, nullptr) == 0 && info.is_dir) {
+    return platform::kIosAccessDenied;
+  }
+  AsideOutput* o = FreeSlot();
+  if (o == nullptr) runtime::SYSERR("OpenAside");
+  const std::string temp = TemporaryName(target);
+  if (temp.size() >= kTempNameRoom) return platform::kIosFileNameError;
   if (!g_fem.exit_hook) {
     std::atexit(RemovePending);
     g_fem.exit_hook = true;
   }
-  g_fem.pending = true;
-  g_fem.same = same;
-  g_fem.temp = platform::UnitFileName(iunit);
-  if (g_fem.temp.empty()) g_fem.temp = temp;
-  g_fem.target = target;
+  // The handler knows the name before the file exists, so that no signal
+  // can leave it behind.
+  std::memcpy(o->signal_temp, temp.c_str(), temp.size() + 1);
+  o->armed = 1;
+  platform::OsRemove(temp, nullptr);
+  std::int32_t st = 0;
+  runtime::OPNOLD(iunit, "", temp, "", "NEW", form, st);
+  if (st != 0) {
+    platform::OsRemove(temp, nullptr);
+    o->armed = 0;
+    return st;
+  }
+  o->unit = iunit;
+  o->pending = true;
+  o->same = same;
+  o->temp = temp;
+  o->target = target;
   return 0;
 }
 
@@ -74,6 +144,37 @@ void ReportOpenFailure(std::int32_t st) {
   OPTMSG(-1);
   if (st > 0) runtime::MSGOPR(st);
   runtime::MSGUSE(-1);
+}
+
+// Where a same-name output goes: the file the input names (through any
+// symbolic link). 0, or the status of a refused open: the user may not write
+// the input.
+std::int32_t SameNameTarget(std::string& target) {
+  if (platform::OsRealPath(g_fem.input_file, &target, nullptr) != 0) {
+    return platform::kIosFileNotFound;
+  }
+  // A file without any write bit is read-only even to a user whom the system
+  // lets write it (the superuser).
+  platform::OsFileInfo info;
+  if (platform::OsAccess(target, W_OK, nullptr) != 0 ||
+      platform::OsStat(target, true, &info, nullptr) != 0 || (info.mode & 0222u) == 0) {
+    return platform::kIosAccessDenied;
+  }
+  return 0;
+}
+
+// Opens the output named by answer ANS with extension EXT on IUNIT.
+std::int32_t OpenOutput(std::int32_t iunit, std::string_view ans, std::string_view ext,
+                        bool same, std::string_view form) {
+  const std::string full = FullName(ans, ext);
+  if (full.empty() || HasControlCharacter(full)) return platform::kIosFileNameError;
+  std::string target;
+  if (same) {
+    if (std::int32_t st = SameNameTarget(target)) return st;
+  } else {
+    target = platform::ResolveName(full);
+  }
+  return OpenAside(iunit, target, same, form);
 }
 
 }  // namespace
@@ -102,13 +203,17 @@ void OPEFEM(std::int32_t iunit, runtime::TextRef name, std::string_view status,
     if (input) {
       runtime::CopyText(runtime::TextRef(g_fem.input_name), ans);
       g_fem.have_input = true;
-      runtime::OPNOLD(iunit, "", ans, FemExtension(), status, form, st);
+      if (HasControlCharacter(runtime::TrimmedText(ans))) {
+        st = platform::kIosFileNameError;
+      } else {
+        runtime::OPNOLD(iunit, "", ans, FemExtension(), status, form, st);
+        if (st == 0) g_fem.input_file = platform::UnitFileName(iunit);
+      }
     } else {
       // An output named as the input is to replace it.
       const bool same = g_fem.have_input &&
                         std::string_view(g_fem.input_name, sizeof g_fem.input_name) == ans;
-      const std::string full = FullName(ans, FemExtension());
-      st = full.empty() ? 43 : OpenTemporary(iunit, platform::ResolveName(full), same, form);
+      st = OpenOutput(iunit, ans, FemExtension(), same, form);
     }
     if (st == 0) return;
     ReportOpenFailure(st);
@@ -128,8 +233,7 @@ void OPEPRT(std::int32_t iunit, runtime::TextRef name) {
     if (cli::TRMNAT()) return;
     const std::string_view ans(answer, sizeof answer);
     name.assign(ans);
-    std::int32_t st = 0;
-    runtime::OPNPRT(iunit, "", ans, PrtExtension(), "NEW", st);
+    const std::int32_t st = OpenOutput(iunit, ans, PrtExtension(), false, "FORMATTED");
     if (st == 0) return;
     ReportOpenFailure(st);
     cli::NEWTRY(1);
@@ -155,35 +259,66 @@ void CNTNOD(std::string_view form, std::int32_t& count) {
   }
 }
 
-std::int32_t CommitFemOutput(std::int32_t iunit) {
-  if (!g_fem.pending) return 0;
+std::string_view PendingOutputName(std::int32_t iunit) {
+  const AsideOutput* o = Pending(iunit);
+  return o == nullptr ? std::string_view() : std::string_view(o->target);
+}
+
+std::int32_t CommitOutput(std::int32_t iunit, std::string_view what) {
+  AsideOutput* o = Pending(iunit);
+  if (o == nullptr) return 0;
+  // No signal may come between the backup and the rename: the input would
+  // then be left under the backup's name only.
+  platform::HoldTerminationSignals();
   std::int32_t st = 0;
   runtime::CLSUNI(iunit, st);
-  if (st == 0 && !g_fem.same && platform::FileExists(g_fem.target)) {
+  if (st == 0 && o->same) {
+    platform::OsFileInfo info;
+    if (platform::OsStat(o->target, true, &info, nullptr) != 0 ||
+        platform::OsChmod(o->temp, info.mode, nullptr) != 0) {
+      st = -1;
+    }
+  }
+  const std::string backup = o->target + ".bak";
+  bool backed_up = false;
+  if (st == 0 && platform::FileExists(o->target)) {
     // The older file must be kept as the backup: when it cannot be renamed,
     // it stays in place and the new file is not put over it.
     std::int32_t bst = 0;
-    runtime::BAKREN(g_fem.target, g_fem.target + ".bak", bst);
+    runtime::BAKREN(o->target, backup, bst);
     if (bst != 0) st = -1;
+    backed_up = bst == 0;
   }
-  if (st == 0 && std::rename(g_fem.temp.c_str(), g_fem.target.c_str()) != 0) st = -1;
+  if (st == 0 && platform::OsRename(o->temp, o->target, nullptr) != 0) {
+    st = -1;
+    if (backed_up) platform::OsRename(backup, o->target, nullptr);
+  }
+  if (st != 0) platform::OsRemove(o->temp, nullptr);
+  o->armed = 0;
+  o->pending = false;
+  platform::ReleaseTerminationSignals();
   if (st != 0) {
-    std::remove(g_fem.temp.c_str());
-    runtime::MSGPUT("Error writing the new interface file:");
-    runtime::MSGAPP(1, g_fem.target);
+    runtime::MSGPUT("Error writing the " + std::string(what) + ":");
+    runtime::MSGAPP(1, o->target);
     if (st > 0) runtime::MSGOPR(st);
     runtime::MSGUSE(-1);
   }
-  g_fem.pending = false;
   return st;
 }
 
-void DiscardFemOutput(std::int32_t iunit) {
-  if (!g_fem.pending) return;
+void DiscardOutput(std::int32_t iunit) {
+  AsideOutput* o = Pending(iunit);
+  if (o == nullptr) return;
   std::int32_t st = 0;
   runtime::CLSUNI(iunit, st);
-  std::remove(g_fem.temp.c_str());
-  g_fem.pending = false;
+  // Disarmed only once the file is gone, so that no signal can leave it.
+  platform::OsRemove(o->temp, nullptr);
+  o->armed = 0;
+  o->pending = false;
+}
+
+void RemoveOutputsOnInterrupt() {
+  platform::OnTerminationSignal(RemoveTemporariesInSignalHandler);
 }
 
 }  // namespace nivro

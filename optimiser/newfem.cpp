@@ -25,6 +25,7 @@ struct Copy {
   OneBased<const std::int32_t> newnum;
   std::int32_t nnodes = 0;
   bool bad = false;  // a node reference outside 1..NNODES was met
+  std::string_view record;  // name of the record being copied
 };
 
 void Write(const Copy& c, const Card& card) {
@@ -32,6 +33,10 @@ void Write(const Copy& c, const Card& card) {
 }
 
 void ReadNext(const Copy& c, Card& card) { ReadCard(c.form, card); }
+
+// The next card as a continuation card of the record being copied: a card with
+// a name there is a fatal input error, so that no record swallows the next one.
+void ReadCont(const Copy& c, Card& card) { ReadContinuation(c.form, card, c.record); }
 
 // A word count multiplied from card values, held within +-2^62 so that a product of
 // three wild values cannot overflow; a count that large runs into the end of the file.
@@ -41,11 +46,11 @@ std::int64_t WordProduct(std::int64_t x, std::int64_t y) {
   return static_cast<std::int64_t>(std::clamp(p, -kLimit, kLimit));
 }
 
-// Reads COUNT cards and writes them unchanged.
+// Reads COUNT continuation cards and writes them unchanged.
 void CopyCards(const Copy& c, std::int64_t count) {
   Card card;
   for (std::int64_t i = 0; i < count; ++i) {
-    ReadNext(c, card);
+    ReadCont(c, card);
     Write(c, card);
   }
 }
@@ -162,7 +167,7 @@ std::int32_t RENREC(std::string_view form, const Card& first, std::int32_t index
                     OneBased<const std::int32_t> newnum, OneBased<const std::int32_t> oldnum,
                     std::int32_t /*n*/, std::int32_t nnodes, OneBased<const std::int32_t> gnode,
                     OneBased<const std::int32_t> gcoord) {
-  Copy c{form, newnum, nnodes, false};
+  Copy c{form, newnum, nnodes, false, first.Name()};
   const std::string_view rec = first.Name();
   Card card = first;
   auto rn = [&](Card& k, int field) { Renumber(c, rec, k.values[field - 1]); };
@@ -174,7 +179,7 @@ std::int32_t RENREC(std::string_view form, const Card& first, std::int32_t index
       ELNODS(Anint(card.value(3)), nel, st);
       const std::int32_t ncards = (nel - 1) / 4 + 1;
       for (std::int32_t k = 0; k < ncards; ++k) {
-        ReadNext(c, card);
+        ReadCont(c, card);
         for (int f = 1; f <= 4; ++f) {
           if (4 * k + f <= nel) rn(card, f);
         }
@@ -205,7 +210,7 @@ std::int32_t RENREC(std::string_view form, const Card& first, std::int32_t index
     case kGelmnt2: {  // card 5 holds the node count and nodes 1-3
       Write(c, card);
       CopyCards(c, 3);
-      ReadNext(c, card);
+      ReadCont(c, card);
       const std::int64_t nel = Anint(card.value(1));
       for (int f = 2; f <= 4; ++f) {
         if (f - 1 <= nel) rn(card, f);
@@ -213,7 +218,7 @@ std::int32_t RENREC(std::string_view form, const Card& first, std::int32_t index
       Write(c, card);
       const std::int64_t rest = nel - 3;
       for (std::int64_t k = 0; k < ContCards(rest); ++k) {
-        ReadNext(c, card);
+        ReadCont(c, card);
         for (int f = 1; f <= 4; ++f) {
           if (4 * k + f <= rest) rn(card, f);
         }
@@ -233,13 +238,13 @@ std::int32_t RENREC(std::string_view form, const Card& first, std::int32_t index
     case kBnloax: {  // the node on card 2
       Write(c, card);
       const std::int64_t a = Anint(first.value(3));
-      ReadNext(c, card);
+      ReadCont(c, card);
       std::int64_t m = Anint(card.value(2));
       rn(card, 1);
       Write(c, card);
       if (index == kBnloax) {  // card 4 holds a further factor of the word count
         CopyCards(c, 1);
-        ReadNext(c, card);
+        ReadCont(c, card);
         m = WordProduct(m, Anint(card.value(2)));
         Write(c, card);
       }
@@ -261,7 +266,7 @@ std::int32_t RENREC(std::string_view form, const Card& first, std::int32_t index
       const std::int64_t group = ContCards(2 * nq + 1);
       for (int g = 0; g < 3; ++g) {
         for (std::int64_t k = 0; k < group; ++k) {
-          ReadNext(c, card);
+          ReadCont(c, card);
           if (k == 0) rn(card, 1);
           Write(c, card);
         }
@@ -273,7 +278,7 @@ std::int32_t RENREC(std::string_view form, const Card& first, std::int32_t index
       const std::int64_t nw = Anint(first.value(1));
       const std::int32_t t = Anint(first.value(4));
       for (std::int64_t k = 1; k <= ContCards(nw - 4); ++k) {
-        ReadNext(c, card);
+        ReadCont(c, card);
         if (t == 1) {
           const std::int64_t count = std::min<std::int64_t>(nw - 4 * k, 4);
           for (int f = (k == 1 ? 2 : 1); f <= count; ++f) rn(card, f);
@@ -345,9 +350,11 @@ std::int32_t NEWFEM(std::string_view form, std::int32_t n, std::int32_t nnodes,
       CopyEchoedRecord(c, card);
       ReadNext(c, card);
     } else if (IsTdName(card)) {
-      Write(c, card);
-      CopyCards(c, TdContCards(card));
-      CopyLines(c, TdLines(card));
+      const Card td = card;
+      c.record = td.Name();
+      Write(c, td);
+      CopyCards(c, TdContCards(td));
+      CopyLines(c, TdLines(td));
       ReadNext(c, card);
     } else if (NameIs(card, "IEND")) {
       Write(c, card);

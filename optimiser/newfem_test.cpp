@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "optimiser/cards.h"
 #include "optimiser/testfem.h"
 #include "runtime/frameservices.h"
@@ -125,12 +127,44 @@ TEST_F(NewFemTest, RecordsEndAfterTheirCountedCards) {
 using NewFemDeathTest = NewFemTest;
 
 // BNLOAX multiplies three card values into its word count: wild values must not overflow
-// it, and so many cards run into the end of the file, which stops the program.
+// it, and so many cards run into the named IEND card, which stops the program.
 TEST_F(NewFemDeathTest, HugeWordCountRunsIntoTheEndOfTheFile) {
   const std::vector<std::string> body = {CardLine("BNLOAX", 2, 0, 2.0e9f), CardLine("", 1, 2.0e9f),
                                          CardLine("", 0, 1), CardLine("", 0, 2.0e9f)};
   EXPECT_EXIT(Copy(body, {1, 2, 3}), ::testing::ExitedWithCode(kCardIoStopCode),
-              "END-OF-FILE DURING READ");
+              "CONTINUATION CARD OF RECORD BNLOAX MISSING");
+}
+
+// A counted continuation card that carries a name ends the copy as a fatal input
+// error, for every kind of counted record, instead of copying the named card as
+// part of the record before it.
+TEST_F(NewFemDeathTest, NamedCardWhereAContinuationMustStand) {
+  const std::string next = CardLine("GELMNT1", 1, 1, 15);
+  const struct {
+    const char* record;
+    std::vector<std::string> cards;
+  } cases[] = {
+      {"BNBCD", {CardLine("BNBCD", 1, 4, 4, 4)}},
+      {"BNMASS", {CardLine("BNMASS", 1, 6)}},
+      {"BLDEP", {CardLine("BLDEP", 1, 2, 0, 1)}},
+      {"BNTEMP", {CardLine("BNTEMP", 0, 0, 1), CardLine("", 1, 4)}},
+      {"BNINCO", {CardLine("BNINCO", 0, 0, 0)}},
+      {"BNLOAX", {CardLine("BNLOAX", 0, 0, 0), CardLine("", 1, 1), CardLine("", 0, 0)}},
+      {"BNWALO", {CardLine("BNWALO", 0, 1, 0, 1)}},
+      {"BQDP", {CardLine("BQDP", 1, 1)}},
+      {"GSETMEMB", {CardLine("GSETMEMB", 6, 0, 0, 1)}},
+      {"GELMNT1", {CardLine("GELMNT1", 1, 1, 15)}},
+      {"GELMNT2", {CardLine("GELMNT2", 1), CardLine("", 0), CardLine("", 0)}},
+      {"TDNODE", {CardLine("TDNODE", 8, 1)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    std::vector<std::string> body = c.cards;
+    body.push_back(next);
+    std::filesystem::remove(Path("OUT.FEM"));  // the child before wrote it
+    EXPECT_EXIT(Copy(body, {1, 2, 3}), ::testing::ExitedWithCode(kCardIoStopCode),
+                std::string("CONTINUATION CARD OF RECORD ") + c.record + " MISSING");
+  }
 }
 
 TEST_F(NewFemTest, GatheredNodeCardsComeInTheNewOrder) {

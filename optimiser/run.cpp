@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "commandline/cmdfiles.h"
@@ -88,6 +89,7 @@ struct RunState {
   std::int64_t lused = 0, lfree = 0;
   std::int32_t istat = 0, ispace = 0;
   std::int32_t ooc = 0;                   // 0 in core
+  bool complete = false;                  // every output asked for is in place
 };
 RunState g_run;
 
@@ -126,6 +128,14 @@ OutOfCoreDecision g_out_of_core_decision = OutOfCoreRule;
 
 // At level 2 and above the slots of N words must fit the MD file's word limit.
 constexpr std::int64_t kMaxLevel2Nodes = 46340;
+
+// The report of a failed write of an output: the file's name and the status.
+void ReportWriteError(std::string_view what, std::int32_t unit, std::int32_t status) {
+  runtime::MSGPUT("Error writing the " + std::string(what) + ":");
+  runtime::MSGAPP(1, PendingOutputName(unit));
+  runtime::MSGOPR(status);
+  runtime::MSGUSE(-1);
+}
 
 void IssueValue(std::int32_t message, std::int64_t value) {
   OPTMSG(message);
@@ -251,7 +261,18 @@ void RunBody(RunState& r) {
   FIGELF(r.form, r.n, 2147483647, static_cast<std::int32_t>(lay.lim), r.nexcl1, r.nexcl2, 1,
          permut, W(lay.p3, np1), degree, rstart, connec, r.ooc, W(lay.p2, np1), r.bw0, r.pr0,
          r.nnodes, r.slevel, r.istat);
-  if (r.istat != 0) return;
+  if (r.istat != 0) {
+    // Lists that outgrow the work array are reported here; FIGELF's other
+    // failures have reported themselves.
+    if (FigelfRanOutOfRoom()) {
+      if (r.ooc > 0) {
+        NotEnoughWorkSpaceOnFile();
+      } else {
+        NotEnoughWorkSpace();
+      }
+    }
+    return;
+  }
 
   // Step 12.
   IssueBlank();
@@ -337,35 +358,34 @@ void RunBody(RunState& r) {
   IssueValue(-15, r.pr1);
   IssueBlank();
 
-  // Step 18: the renumbering file.
+  // Step 18: the renumbering file, written aside.
   if (r.renumbering_file) {
     const std::int32_t wst =
         WRTPRT(OPTUNI().renum, r.bw0, r.pr0, r.bw1, r.pr1, r.nnodes, newnum);
     if (wst != 0) {
-      runtime::MSGPUT("Error writing the renumbering file");
-      runtime::MSGOPR(wst);
-      runtime::MSGUSE(-1);
+      ReportWriteError("renumbering file", OPTUNI().renum, wst);
+      return;
     }
   }
 
-  // Step 19: the new interface file.
+  // Step 19: the new interface file, written aside.
   if (r.new_fem) {
     platform::RewindUnit(OPTUNI().fem_in);
     const std::int32_t fst = NEWFEM(r.form, r.n, r.nnodes, oldnum, newnum,
                                     W(lay.p2, 4 * static_cast<std::int64_t>(r.n)),
                                     W(lay.p6, 4 * static_cast<std::int64_t>(r.n)));
-    if (fst == 0) {
-      CommitFemOutput(OPTUNI().fem_out);
-    } else {
-      if (fst > 0) {
-        runtime::MSGPUT("Error writing the new interface file");
-        runtime::MSGOPR(fst);
-        runtime::MSGUSE(-1);
-      }
-      DiscardFemOutput(OPTUNI().fem_out);
+    if (fst != 0) {
+      if (fst > 0) ReportWriteError("new interface file", OPTUNI().fem_out, fst);
+      return;
     }
-    runtime::CLSUNI(OPTUNI().fem_in, st);
   }
+
+  // Both outputs are complete: they take their names only now, so that a
+  // run that fails on the way leaves neither (nor the backup of an older one).
+  if (CommitOutput(OPTUNI().fem_out, "new interface file") != 0) return;
+  if (CommitOutput(OPTUNI().renum, "renumbering file") != 0) return;
+  if (r.new_fem) runtime::CLSUNI(OPTUNI().fem_in, st);
+  r.complete = true;
 }
 
 }  // namespace
@@ -380,12 +400,17 @@ void SetOutOfCoreDecision(OutOfCoreDecision decision) {
 
 void OPTRUN() {
   g_run = RunState{};
+  // An interrupted run leaves no output (the log has each record at once).
+  RemoveOutputsOnInterrupt();
   RunBody(g_run);
-  // Step 20: the end. The scratch MD file goes with its descriptor.
+  // Step 20: the end. An unfinished output never takes the place of anything;
+  // the scratch MD file goes with its descriptor.
   CloseMdFile();
-  // An unfinished new interface file never takes the place of anything.
-  DiscardFemOutput(OPTUNI().fem_out);
+  DiscardOutput(OPTUNI().fem_out);
+  DiscardOutput(OPTUNI().renum);
   if (g_run.pick) cli::RLSDTY(72);
 }
+
+int RunExitStatus() { return g_run.complete ? 0 : kExitRunFailed; }
 
 }  // namespace nivro

@@ -19,11 +19,19 @@ inline constexpr std::int32_t kWorkWords = 2000000;
 // 2 and above from 1,411), on a scratch MD file of the data handling system,
 // renumbers the nodes (level structure, else in core the row table), reports
 // bandwidth and profile before and after, and writes the renumbering file and
-// the new interface file. Every failure ends the run after its message; the
-// new interface file then does not appear (an older one stays), and the
-// renumbering file, when opened, stays empty. The scratch MD file is gone at
-// every end of the run.
+// the new interface file. Both outputs are written aside and take their names
+// only when both are complete (optimiser/femfiles.h). Every failure ends the
+// run after its message; neither output then appears and older files of their
+// names stay as they were. The scratch MD file is gone at every end of the run.
 void OPTRUN();
+
+// Exit status of a run that ended without every output it was asked for.
+inline constexpr int kExitRunFailed = 3;
+
+// The program's exit status after OPTRUN: 0 when the run wrote every output
+// that was asked for (none asked for: the run went to its end), else
+// kExitRunFailed.
+int RunExitStatus();
 
 // The in-core level-structure driver that OPTRUN calls, with GPSREN's arguments
 // (optimiser/levelstructure/levelstructure.h). GPSREN unless a test sets another,

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -282,6 +283,163 @@ int OsRename(std::string_view from, std::string_view to, int* err) {
   if (::rename(std::string(from).c_str(), std::string(to).c_str()) != 0) return Failed(err);
   return 0;
 }
+
+int OsStat(std::string_view path, bool follow_links, OsFileInfo* info, int* err) {
+  SetErr(err, 0);
+  struct stat st;
+  const std::string p(path);
+  if ((follow_links ? ::stat(p.c_str(), &st) : ::lstat(p.c_str(), &st)) != 0) return Failed(err);
+  if (info) {
+    info->is_dir = S_ISDIR(st.st_mode);
+    info->is_link = S_ISLNK(st.st_mode);
+    info->mode = static_cast<unsigned>(st.st_mode) & 07777u;
+    info->dev = static_cast<std::uint64_t>(st.st_dev);
+    info->ino = static_cast<std::uint64_t>(st.st_ino);
+    info->size = static_cast<std::int64_t>(st.st_size);
+  }
+  return 0;
+}
+
+int OsChmod(std::string_view path, unsigned mode, int* err) {
+  SetErr(err, 0);
+  const std::string p(path);
+  if (RetryOnEintr([&] { return ::chmod(p.c_str(), static_cast<mode_t>(mode)); }) != 0) {
+    return Failed(err);
+  }
+  return 0;
+}
+
+int OsChmodFd(int fd, unsigned mode, int* err) {
+  SetErr(err, 0);
+  if (RetryOnEintr([&] { return ::fchmod(fd, static_cast<mode_t>(mode)); }) != 0) {
+    return Failed(err);
+  }
+  return 0;
+}
+
+unsigned OsCreationMask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<unsigned>(mask);
+}
+
+int OsRealPath(std::string_view path, std::string* out, int* err) {
+  SetErr(err, 0);
+  char* r = ::realpath(std::string(path).c_str(), nullptr);
+  if (r == nullptr) return Failed(err);
+  if (out) *out = r;
+  std::free(r);
+  return 0;
+}
+
+int OsRenameNoReplace(std::string_view from, std::string_view to, int* err) {
+  SetErr(err, 0);
+  if (Inject(OsOp::kRename, err)) return -1;
+  const std::string f(from), t(to);
+  if (::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, t.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return Failed(err);
+  // The file system cannot refuse to replace: test first.
+  struct stat st;
+  if (::lstat(t.c_str(), &st) == 0) {
+    SetErr(err, EEXIST);
+    return -1;
+  }
+  if (::rename(f.c_str(), t.c_str()) != 0) return Failed(err);
+  return 0;
+}
+
+int OsMakeTemp(std::string* templ, int* err) {
+  SetErr(err, 0);
+  if (Inject(OsOp::kOpen, err)) return -1;
+  std::vector<char> buf(templ->begin(), templ->end());
+  buf.push_back('\0');
+  const int fd = RetryOnEintr([&] { return ::mkostemp(buf.data(), O_CLOEXEC); });
+  if (fd < 0) return Failed(err);
+  templ->assign(buf.data());
+  return fd;
+}
+
+int OsListDir(std::string_view dir, std::vector<std::string>* names, int* err) {
+  SetErr(err, 0);
+  names->clear();
+  DIR* d = ::opendir(dir.empty() ? "." : std::string(dir).c_str());
+  if (d == nullptr) return Failed(err);
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view n = e->d_name;
+    if (n != "." && n != "..") names->emplace_back(n);
+  }
+  ::closedir(d);
+  return 0;
+}
+
+int OsMakeDir(std::string_view path, int* err) {
+  SetErr(err, 0);
+  if (::mkdir(std::string(path).c_str(), 0777) != 0) return Failed(err);
+  return 0;
+}
+
+namespace {
+
+// Removes everything inside the open directory DFD, then DFD is closed.
+// Entries that cannot be removed are left; each is tried once.
+void RemoveContent(int dfd) {
+  DIR* d = ::fdopendir(dfd);
+  if (d == nullptr) {
+    ::close(dfd);
+    return;
+  }
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  for (const std::string& n : names) {
+    struct stat st {};
+    if (::fstatat(dfd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      const int sub = RetryOnEintr(
+          [&] { return ::openat(dfd, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+      if (sub < 0) continue;
+      RemoveContent(sub);
+      ::unlinkat(dfd, n.c_str(), AT_REMOVEDIR);
+    } else {
+      ::unlinkat(dfd, n.c_str(), 0);
+    }
+  }
+  ::closedir(d);
+}
+
+}  // namespace
+
+int OsRemoveTree(std::string_view path) {
+  const std::string p(path);
+  const int fd = RetryOnEintr(
+      [&] { return ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+  if (fd < 0) return -1;  // not a directory we can enter: nothing is removed
+  RemoveContent(fd);
+  return ::rmdir(p.c_str()) == 0 ? 0 : -1;
+}
+
+int OsCurrentDir(std::string* out, int* err) {
+  SetErr(err, 0);
+  std::vector<char> buf(256);
+  for (;;) {
+    if (::getcwd(buf.data(), buf.size()) != nullptr) {
+      out->assign(buf.data());
+      return 0;
+    }
+    if (errno != ERANGE || buf.size() >= (1u << 20)) return Failed(err);
+    buf.resize(buf.size() * 2);
+  }
+}
+
+int OsChangeDir(std::string_view path, int* err) {
+  SetErr(err, 0);
+  if (::chdir(std::string(path).c_str()) != 0) return Failed(err);
+  return 0;
+}
+
+int OsRemoveInSignalHandler(const char* path) { return ::unlink(path); }
 
 std::string OsErrorText(int err) {
   char buf[256];

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -84,6 +85,62 @@ int OsRemove(std::string_view path, int* err);
 // Renames `from` to `to`, replacing an existing `to`. 0 on success, -1 with
 // *err set.
 int OsRename(std::string_view from, std::string_view to, int* err);
+
+// What OsStat tells of a file.
+struct OsFileInfo {
+  bool is_dir = false;       // a directory
+  bool is_link = false;      // a symbolic link (only when links are not followed)
+  unsigned mode = 0;         // permission bits (07777)
+  std::uint64_t dev = 0;     // device and inode: the same pair is the same file
+  std::uint64_t ino = 0;
+  std::int64_t size = 0;     // bytes
+};
+
+// stat(2) of `path` (lstat(2) when !follow_links). 0 with *info filled, or -1
+// with *err set (ENOENT for a missing file).
+int OsStat(std::string_view path, bool follow_links, OsFileInfo* info, int* err);
+
+// Sets the permission bits of the file (chmod(2)). 0, or -1 with *err set.
+int OsChmod(std::string_view path, unsigned mode, int* err);
+int OsChmodFd(int fd, unsigned mode, int* err);
+
+// The process's file-creation mask (umask), left as it is.
+unsigned OsCreationMask();
+
+// The absolute name of `path` with every symbolic link followed (realpath(3)).
+// 0 with *out set, or -1 with *err set (ENOENT when a part is missing).
+int OsRealPath(std::string_view path, std::string* out, int* err);
+
+// Renames `from` to `to` unless `to` exists (EEXIST then). 0, or -1 with *err
+// set. On a file system that cannot refuse to replace, `to` is tested first.
+int OsRenameNoReplace(std::string_view from, std::string_view to, int* err);
+
+// Creates a unique file from `templ`, whose name ends in "XXXXXX" (mkostemp):
+// *templ receives the name. Returns the descriptor, or -1 with *err set.
+int OsMakeTemp(std::string* templ, int* err);
+
+// The names in directory `dir` ("" the current one), "." and ".." left out, in
+// the order the system lists them. 0, or -1 with *err set (then *names is empty).
+int OsListDir(std::string_view dir, std::vector<std::string>* names, int* err);
+
+// Creates directory `path` (mode 0777 less umask). 0, or -1 with *err set.
+int OsMakeDir(std::string_view path, int* err);
+
+// Removes directory `path` and everything in it. Symbolic links are removed,
+// never followed; an entry that cannot be removed is left (each is tried once),
+// and so is the directory then. Does nothing when `path` is not a directory
+// (a link to one included). 0 when the directory is gone, else -1.
+int OsRemoveTree(std::string_view path);
+
+// The current directory. 0 with *out set, or -1 with *err set.
+int OsCurrentDir(std::string* out, int* err);
+
+// Changes the current directory. 0, or -1 with *err set.
+int OsChangeDir(std::string_view path, int* err);
+
+// Removes the file `path` with async-signal-safe calls only (for a signal
+// handler: no allocation, no fault injection). 0, or -1.
+int OsRemoveInSignalHandler(const char* path);
 
 // The system's text of error number `err` (strerror).
 std::string OsErrorText(int err);

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/test_dir.h"
 
@@ -158,6 +161,96 @@ TEST_F(OsFileTest, RemoveAndRename) {
   EXPECT_EQ(err, ENOENT);
   EXPECT_EQ(OsErrorText(ENOENT), std::strerror(ENOENT));
   EXPECT_EQ(OsErrorText(ENOSPC), std::strerror(ENOSPC));
+}
+
+TEST_F(OsFileTest, StatModesAndLinks) {
+  int err = 0;
+  WriteFile(Path("f"), "12345");
+  ASSERT_EQ(OsChmod(Path("f"), 0640, &err), 0);
+  std::filesystem::create_symlink("f", dir_ / "link");
+  OsFileInfo file, link, through;
+  ASSERT_EQ(OsStat(Path("f"), true, &file, &err), 0);
+  EXPECT_FALSE(file.is_dir);
+  EXPECT_EQ(file.mode, 0640u);
+  EXPECT_EQ(file.size, 5);
+  ASSERT_EQ(OsStat(Path("link"), false, &link, &err), 0);
+  EXPECT_TRUE(link.is_link);
+  ASSERT_EQ(OsStat(Path("link"), true, &through, &err), 0);
+  EXPECT_FALSE(through.is_link);
+  EXPECT_EQ(through.ino, file.ino);
+  EXPECT_EQ(through.dev, file.dev);
+  std::string real;
+  ASSERT_EQ(OsRealPath(Path("link"), &real, &err), 0);
+  EXPECT_EQ(real, std::filesystem::canonical(dir_ / "f").string());
+  EXPECT_EQ(OsStat(Path("none"), true, &file, &err), -1);
+  EXPECT_EQ(err, ENOENT);
+  EXPECT_EQ(OsRealPath(Path("none"), &real, &err), -1);
+  EXPECT_EQ(err, ENOENT);
+  const int fd = OsOpen(Path("f"), kOsRead, &err);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(OsChmodFd(fd, 0600, &err), 0);
+  OsClose(fd, &err);
+  ASSERT_EQ(OsStat(Path("f"), true, &file, &err), 0);
+  EXPECT_EQ(file.mode, 0600u);
+}
+
+TEST_F(OsFileTest, RenameNoReplaceAndTemporaryNames) {
+  int err = 0;
+  WriteFile(Path("a"), "A");
+  WriteFile(Path("b"), "B");
+  EXPECT_EQ(OsRenameNoReplace(Path("a"), Path("b"), &err), -1);
+  EXPECT_EQ(err, EEXIST);
+  EXPECT_EQ(ReadFile(Path("b")), "B");
+  EXPECT_EQ(OsRenameNoReplace(Path("a"), Path("c"), &err), 0);
+  EXPECT_EQ(ReadFile(Path("c")), "A");
+  OsFailNthForTest(OsOp::kRename, 1, EIO);
+  EXPECT_EQ(OsRenameNoReplace(Path("c"), Path("d"), &err), -1);
+  EXPECT_EQ(err, EIO);
+
+  std::string t1 = Path("tmp.XXXXXX"), t2 = t1;
+  const int f1 = OsMakeTemp(&t1, &err), f2 = OsMakeTemp(&t2, &err);
+  ASSERT_GE(f1, 0);
+  ASSERT_GE(f2, 0);
+  EXPECT_NE(t1, t2);
+  EXPECT_TRUE(OsExists(t1));
+  EXPECT_EQ(t1.rfind(Path("tmp."), 0), 0u);
+  OsClose(f1, &err);
+  OsClose(f2, &err);
+}
+
+TEST_F(OsFileTest, DirectoriesListedMadeRemovedAndChanged) {
+  int err = 0;
+  ASSERT_EQ(OsMakeDir(Path("d"), &err), 0);
+  EXPECT_EQ(OsMakeDir(Path("d"), &err), -1);
+  EXPECT_EQ(err, EEXIST);
+  std::filesystem::create_directories(dir_ / "d" / "sub");
+  WriteFile(Path("d/x"), "");
+  WriteFile(Path("d/sub/y"), "");
+  WriteFile(Path("outside"), "keep");
+  std::filesystem::create_symlink(dir_ / "outside", dir_ / "d" / "link");
+  std::vector<std::string> names;
+  ASSERT_EQ(OsListDir(Path("d"), &names, &err), 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"link", "sub", "x"}));
+  EXPECT_EQ(OsListDir(Path("none"), &names, &err), -1);
+  EXPECT_TRUE(names.empty());
+
+  // A link to a directory is not entered; the tree goes, the link's target stays.
+  std::filesystem::create_symlink(dir_ / "d", dir_ / "dlink");
+  EXPECT_EQ(OsRemoveTree(Path("dlink")), -1);
+  EXPECT_TRUE(OsExists(Path("d/x")));
+  EXPECT_EQ(OsRemoveTree(Path("d")), 0);
+  EXPECT_FALSE(OsExists(Path("d")));
+  EXPECT_EQ(ReadFile(Path("outside")), "keep");
+
+  std::string before, now;
+  ASSERT_EQ(OsCurrentDir(&before, &err), 0);
+  ASSERT_EQ(OsChangeDir(dir_.string(), &err), 0);
+  ASSERT_EQ(OsCurrentDir(&now, &err), 0);
+  EXPECT_EQ(now, std::filesystem::canonical(dir_).string());
+  EXPECT_EQ(OsChangeDir(Path("none"), &err), -1);
+  EXPECT_EQ(err, ENOENT);
+  ASSERT_EQ(OsChangeDir(before, &err), 0);
 }
 
 TEST_F(OsFileTest, ResolveNameComponentByComponent) {

@@ -2,6 +2,7 @@
 // an argument vector, waitpid for the end.
 #include "platform/process.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -69,6 +70,51 @@ int RunShellCommand(std::string_view command, bool wait) {
 int SpawnProgram(const std::string& path, const std::vector<std::string>& argv, bool wait) {
   if (path.empty()) return 0;
   return Spawn(path, argv, wait);
+}
+
+namespace {
+
+constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The cleanup the handler calls; set before the handler is installed.
+void (*volatile g_cleanup)() = nullptr;
+
+void OnSignal(int sig) {
+  if (void (*f)() = g_cleanup) f();
+  // Ends the process as the signal would have without a handler.
+  ::signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(sig);
+}
+
+sigset_t TerminationSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kTerminationSignals) sigaddset(&set, sig);
+  return set;
+}
+
+}  // namespace
+
+void OnTerminationSignal(void (*cleanup)()) {
+  g_cleanup = cleanup;
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sa.sa_mask = TerminationSet();  // one cleanup at a time
+  for (int sig : kTerminationSignals) ::sigaction(sig, &sa, nullptr);
+}
+
+void HoldTerminationSignals() {
+  const sigset_t set = TerminationSet();
+  ::sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+void ReleaseTerminationSignals() {
+  const sigset_t set = TerminationSet();
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 }  // namespace platform

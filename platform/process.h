@@ -25,4 +25,15 @@ int RunShellCommand(std::string_view command, bool wait);
 // RunShellCommand. An empty path starts nothing and returns 0.
 int SpawnProgram(const std::string& path, const std::vector<std::string>& argv, bool wait);
 
+// Termination by SIGINT, SIGTERM or SIGHUP: from now on such a signal first
+// calls `cleanup` (which must use async-signal-safe calls only), then ends the
+// process as the signal does by default. Installing again replaces `cleanup`.
+void OnTerminationSignal(void (*cleanup)());
+
+// Holds those signals back (a signal that arrives meanwhile waits) while a
+// step that must not be cut runs, and lets them through again; the two calls
+// pair up.
+void HoldTerminationSignals();
+void ReleaseTerminationSignals();
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -101,6 +102,37 @@ TEST(SpawnProgram, ChildDoesNotInheritCloseOnExecFiles) {
   ASSERT_GE(open_fd, 0);
   EXPECT_EQ(RunShellCommand("[ -e /proc/self/fd/" + std::to_string(open_fd) + " ]", true), 0);
   close(open_fd);
+}
+
+// A termination signal runs the cleanup, then ends the process as the signal does;
+// a signal held back waits until it is let through.
+TEST(TerminationSignal, CleanupThenTheSignalsOwnEnd) {
+  TempDir dir;
+  static std::string mark;
+  mark = (dir.path / "cleaned").string();
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    fs::remove(mark);
+    EXPECT_EXIT(
+        {
+          OnTerminationSignal([] { ::close(::open(mark.c_str(), O_CREAT | O_WRONLY, 0600)); });
+          ::raise(sig);
+          std::_Exit(0);
+        },
+        ::testing::KilledBySignal(sig), "");
+    EXPECT_TRUE(fs::exists(mark)) << sig;
+  }
+  fs::remove(mark);
+  EXPECT_EXIT(
+      {
+        OnTerminationSignal([] { ::close(::open(mark.c_str(), O_CREAT | O_WRONLY, 0600)); });
+        HoldTerminationSignals();
+        ::raise(SIGTERM);
+        if (fs::exists(mark)) std::_Exit(1);  // not yet
+        ReleaseTerminationSignals();
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_TRUE(fs::exists(mark));
 }
 
 }  // namespace

@@ -186,6 +186,7 @@ int WriteRecord(int unit, std::string_view record, bool no_advance) {
   if (rc != kIosOk) return rc;
   u->partial = no_advance;
   u->line_len = no_advance ? u->line_len + len : 0;
+  if (u->record_flush && !no_advance) return unit::FlushWrites(*u);
   return kIosOk;
 }
 

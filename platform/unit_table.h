@@ -32,6 +32,7 @@ struct Unit {
   bool partial = false;             // the last formatted record was left open ("$")
   std::int64_t line_len = 0;        // characters in the open formatted record
   int error = 0;                    // first write failure; every later write returns it
+  bool record_flush = false;        // each complete record is written out at once
 };
 
 struct Table {

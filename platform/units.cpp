@@ -246,6 +246,13 @@ bool FileExists(std::string_view name) {
   return !n.empty() && OsExists(ResolveName(n));
 }
 
+int SetRecordFlush(int unit, bool on) {
+  Unit* u = unit::Find(unit);
+  if (!u) return kIosNotOpen;
+  u->record_flush = on;
+  return on ? unit::FlushWrites(*u) : kIosOk;
+}
+
 int FlushUnit(int unit) {
   if (IsStandard(unit)) {
     if (unit == 6) unit::StdoutFlush();

@@ -121,6 +121,12 @@ int ReadUnformatted(int unit, std::vector<std::byte>& out);
 int WriteDirect(int unit, std::int64_t recno, std::span<const std::byte> data);
 int ReadDirect(int unit, std::int64_t recno, std::span<std::byte> data);
 
+// With `on`, every record written to the unit (open on a file) reaches the
+// file at once: a process killed afterwards leaves each complete record in it.
+// Holds until the unit is closed. Returns 0, or 26 when the unit is not open
+// on a file.
+int SetRecordFlush(int unit, bool on);
+
 // Flushes the buffered output of one unit (0 or its write status), or of all
 // units. Not open: 0.
 int FlushUnit(int unit);

@@ -565,6 +565,31 @@ TEST_F(UnitsTest, ExitFlushesAndClosesEveryUnit) {
   EXPECT_EQ(ReadFile(f), "buffered\nopen\n");
 }
 
+// With record flush on, each complete record is in the file at once, so that a
+// process killed without any exit handling leaves it there.
+TEST_F(UnitsTest, RecordFlushPutsEveryRecordInTheFile) {
+  const std::string f = Path("log.txt");
+  EXPECT_EQ(SetRecordFlush(kUnit, true), kIosNotOpen);
+  ASSERT_EQ(OpenUnit(kUnit, Params(f, OpenStatus::kNew)), 0);
+  WriteRecord(kUnit, "before");
+  ASSERT_EQ(SetRecordFlush(kUnit, true), 0);
+  EXPECT_EQ(ReadFile(f), "before\n");
+  WriteRecord(kUnit, "one");
+  EXPECT_EQ(ReadFile(f), "before\none\n");
+  WriteRecord(kUnit, "open", true);
+  EXPECT_EQ(ReadFile(f), "before\none\n");  // a record left open waits for its end
+  WriteRecord(kUnit, " end");
+  EXPECT_EQ(ReadFile(f), "before\none\nopen end\n");
+  EXPECT_EXIT(
+      {
+        WriteRecord(kUnit, "last");
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(3), "");
+  EXPECT_EQ(ReadFile(f), "before\none\nopen end\nlast\n");
+  CloseUnit(kUnit);
+}
+
 TEST_F(UnitsTest, RealStandardStreamsInAChildProcess) {
   const std::string in = Path("stdin.txt"), out = Path("stdout.txt");
   WriteFile(in, "abc\r\nlast");

@@ -2,7 +2,9 @@
 // argument texts and argument files, and lookups by name or abbreviation.
 #include "runtime/args.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -434,13 +436,34 @@ std::int32_t ArgParse(StrRef section, std::int32_t argc, const char* const* argv
   return errors;
 }
 
+namespace {
+
+// The whole content of the file PATH. False when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  const int fd = platform::OsOpen(path, platform::kOsRead, nullptr);
+  if (fd < 0) return false;
+  text.clear();
+  std::array<std::byte, 8192> buf;
+  bool ok = true;
+  for (;;) {
+    const std::int64_t n = platform::OsPread(fd, buf, static_cast<std::int64_t>(text.size()), nullptr);
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    text.append(reinterpret_cast<const char*>(buf.data()), static_cast<std::size_t>(n));
+  }
+  platform::OsClose(fd, nullptr);
+  return ok;
+}
+
+}  // namespace
+
 std::int32_t ArgReadFile(StrRef section) {
   std::int32_t status = 0;
   String name = ArgString("ARGFILE", status);
   if (status == kNoMemory) return kNoMemory;
   if (status != 0) return -1;
-  std::FILE* f = std::fopen(platform::ResolveName(name.view()).c_str(), "re");
-  if (f == nullptr) {
+  std::string text;
+  if (!ReadWholeFile(platform::ResolveName(name.view()), text)) {
     if (store.level == 2) Print("Arg. file : " + Str(name) + " not found\n");
     return -1;
   }
@@ -448,9 +471,16 @@ std::int32_t ArgReadFile(StrRef section) {
   store.replace = false;
   std::int32_t errors = 0;
   bool in_section = false;
-  char buf[256];  // at most 255 characters a piece; a longer line comes in pieces
-  while (std::fgets(buf, sizeof buf, f) != nullptr) {
-    std::string_view piece(buf);
+  // At most 255 characters a piece, up to and with its line feed; a longer line
+  // comes in pieces, and a piece ends at a NUL.
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t lf = text.find('\n', at);
+    const std::size_t len = std::min<std::size_t>(lf == std::string::npos ? text.size() - at
+                                                                          : lf + 1 - at,
+                                                  255);
+    std::string_view piece(text.data() + at, len);
+    at += len;
+    piece = piece.substr(0, piece.find('\0'));
     while (!piece.empty() && (piece.back() == '\n' || piece.back() == '\r')) {
       piece.remove_suffix(1);
     }
@@ -466,7 +496,6 @@ std::int32_t ArgReadFile(StrRef section) {
     std::string line = piece.front() == '/' ? std::string(piece) : "/" + std::string(piece);
     std::int32_t rc = ArgParseText(line);
     if (rc == kNoMemory) {
-      std::fclose(f);
       store.replace = true;
       return kNoMemory;
     }
@@ -478,7 +507,6 @@ std::int32_t ArgReadFile(StrRef section) {
       }
     }
   }
-  std::fclose(f);
   store.replace = true;
   return errors;
 }

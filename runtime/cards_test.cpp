@@ -227,8 +227,8 @@ TEST(CardRecord, UnformattedLayout) {
 // same 72 columns (the models are written that way).
 TEST(CardReferenceModels, EveryCardWritesBackUnchanged) {
   namespace fs = std::filesystem;
-  fs::path root = fs::path(NIVRO_SHARED_DATA) / "models";
-  if (!fs::exists(root)) GTEST_SKIP() << "no shared test data";
+  fs::path root = fs::path(NIVRO_TEST_DATA) / "models";
+  ASSERT_TRUE(fs::exists(root));
   int cards = 0;
   for (const auto& entry : fs::directory_iterator(root)) {
     std::ifstream in(entry.path() / "MODEL.FEM");

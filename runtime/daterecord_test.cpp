@@ -107,7 +107,7 @@ TEST_F(DateRecordTest, DateRecordOfARunIsACardAndFourLines) {
   EXPECT_EQ(got[0], "DATE      1.00000000E+00  0.00000000E+00  4.00000000E+00  7.20000000E+01");
   for (int i = 0; i < 4; ++i) EXPECT_EQ(got[1 + i], kNivroLines[i]);
 
-  fs::path ref = fs::path(NIVRO_SHARED_DATA) / "models/chain/expected/BANDWIDTH/MODELOUT.FEM";
+  fs::path ref = fs::path(NIVRO_TEST_DATA) / "models/chain/expected/BANDWIDTH/MODELOUT.FEM";
   if (!fs::exists(ref)) return;
   const std::vector<std::string> expected = ReadLines(ref);
   auto at = std::find_if(expected.begin(), expected.end(),

@@ -5,10 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "platform/iostat.h"
@@ -85,8 +83,8 @@ std::string JoinName(std::string_view dir, std::string_view name, std::string_vi
 // open, which then reports what it meets.
 std::string BackupBeforeNew(const std::string& full) {
   std::string resolved = platform::ResolveName(full);
-  std::error_code ec;
-  if (!std::filesystem::is_directory(resolved, ec)) {
+  platform::OsFileInfo info;
+  if (platform::OsStat(resolved, true, &info, nullptr) != 0 || !info.is_dir) {
     std::int32_t istat = 0;
     BAKREN(resolved, resolved + ".bak", istat);
   }
@@ -134,8 +132,11 @@ void BAKREN(std::string_view old_name, std::string_view new_name, std::int32_t& 
   }
   // Remove an existing NEW first, unless it is OLD itself under another
   // spelling: removing it would lose the file the rename is to keep.
-  std::error_code ec;
-  if (platform::OsExists(to) && !std::filesystem::equivalent(from, to, ec)) {
+  platform::OsFileInfo fi, ti;
+  const bool same_file = platform::OsStat(from, true, &fi, nullptr) == 0 &&
+                         platform::OsStat(to, true, &ti, nullptr) == 0 && fi.dev == ti.dev &&
+                         fi.ino == ti.ino;
+  if (platform::OsExists(to) && !same_file) {
     platform::OsRemove(to, nullptr);
   }
   istat = platform::OsRename(from, to, nullptr) == 0 ? 0 : -1;

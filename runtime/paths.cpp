@@ -1,10 +1,6 @@
 // Path strings and file and directory operations over the system's file calls.
 #include "runtime/paths.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,14 +66,14 @@ bool ListingMatch(std::string_view pat, std::string_view name) {
 
 // True when PATH (not followed when it is a link) is a directory.
 bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  platform::OsFileInfo info;
+  return platform::OsStat(path, false, &info, nullptr) == 0 && info.is_dir;
 }
 
 // True when PATH names a directory, following links (a copy target).
 bool IsDirectoryTarget(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  platform::OsFileInfo info;
+  return platform::OsStat(path, true, &info, nullptr) == 0 && info.is_dir;
 }
 
 // The directory part (with its separator, "" for none) and the name pattern.
@@ -91,16 +87,13 @@ void SplitPattern(std::string_view pattern, std::string& dir, std::string& name)
 // not directories, in the order the system lists them.
 std::vector<std::string> MatchingFiles(const std::string& dir, const std::string& name_pattern) {
   std::vector<std::string> out;
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return out;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string n = e->d_name;
-    if (n == "." || n == "..") continue;
+  std::vector<std::string> names;
+  if (platform::OsListDir(dir, &names, nullptr) != 0) return out;
+  for (const std::string& n : names) {
     if (!ListingMatch(name_pattern, n)) continue;
     if (IsDirectory(dir + n)) continue;
     out.push_back(n);
   }
-  ::closedir(d);
   return out;
 }
 
@@ -124,9 +117,9 @@ bool CopyContent(int in, int out, std::int64_t& at) {
 
 // True when A and B name the same existing file.
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  platform::OsFileInfo ia, ib;
+  return platform::OsStat(a, true, &ia, nullptr) == 0 &&
+         platform::OsStat(b, true, &ib, nullptr) == 0 && ia.dev == ib.dev && ia.ino == ib.ino;
 }
 
 // Copies the files SRCS one after the other into the file DST (created or
@@ -155,41 +148,7 @@ bool CopyFiles(const std::vector<std::string>& srcs, const std::string& dst) {
 
 // Renames FROM to TO unless TO exists. True when renamed.
 bool RenameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return true;
-  }
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // The file system cannot refuse to replace: test first.
-  if (platform::OsExists(to)) return false;
-  return platform::OsRename(from, to, nullptr) == 0;
-}
-
-// Removes everything inside the open directory DFD, then DFD is closed.
-// Entries that cannot be removed are left; each is tried once.
-void RemoveContent(int dfd) {
-  DIR* d = ::fdopendir(dfd);
-  if (d == nullptr) {
-    ::close(dfd);
-    return;
-  }
-  std::vector<std::string> names;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string n = e->d_name;
-    if (n != "." && n != "..") names.push_back(n);
-  }
-  for (const std::string& n : names) {
-    struct stat st {};
-    if (::fstatat(dfd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      const int sub = ::openat(dfd, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (sub < 0) continue;
-      RemoveContent(sub);
-      ::unlinkat(dfd, n.c_str(), AT_REMOVEDIR);
-    } else {
-      ::unlinkat(dfd, n.c_str(), 0);
-    }
-  }
-  ::closedir(d);
+  return platform::OsRenameNoReplace(from, to, nullptr) == 0;
 }
 
 }  // namespace
@@ -314,12 +273,12 @@ std::int32_t file_append(StrRef src, StrRef dst) noexcept {
     const std::size_t sep = to.rfind(kSep);
     std::string temp = (sep == std::string::npos ? std::string() : to.substr(0, sep + 1)) +
                        "ZZXXYYap.XXXXXX";
-    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+    const int out = platform::OsMakeTemp(&temp, nullptr);
     if (out < 0) return file_access(dst, "w");
     bool ok = true;
     std::int64_t at = 0;
-    struct stat st {};
-    const bool had_dst = ::stat(to.c_str(), &st) == 0;
+    platform::OsFileInfo st;
+    const bool had_dst = platform::OsStat(to, true, &st, nullptr) == 0;
     for (const std::string* f : {&to, &from}) {
       if (f == &to && !had_dst) continue;
       const int in = platform::OsOpen(*f, platform::kOsRead, nullptr);
@@ -333,11 +292,9 @@ std::int32_t file_append(StrRef src, StrRef dst) noexcept {
     }
     // The new DST keeps the old one's permissions (a new one gets the usual).
     if (had_dst) {
-      ::fchmod(out, st.st_mode & 07777);
+      platform::OsChmodFd(out, st.mode, nullptr);
     } else {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      ::fchmod(out, 0666 & ~mask);
+      platform::OsChmodFd(out, 0666u & ~platform::OsCreationMask(), nullptr);
     }
     ok = platform::OsClose(out, nullptr) == 0 && ok;
     if (!ok || platform::OsRename(temp, to, nullptr) != 0) platform::OsRemove(temp, nullptr);
@@ -379,22 +336,21 @@ void file_delete_wild(StrRef pattern) noexcept {
 std::int32_t dir_make(StrRef dir, StrRef name, std::int32_t /*flag*/) noexcept {
   String path = path_dir_join(dir, name);
   if (path.none()) return 0;
-  return ::mkdir(path.c_str(), 0777) == 0 ? 1 : 0;
+  return platform::OsMakeDir(path.view(), nullptr) == 0 ? 1 : 0;
 }
 
 String dir_current() noexcept {
-  for (std::size_t size = 50; size <= 950; size += 50) {
-    String buf = String::alloc(size);
-    if (buf.none()) return String();
-    if (::getcwd(buf.data(), size) != nullptr) return buf;
-    if (errno != ERANGE) return String();
-  }
-  return String();
+  return Guard<String>(String(), [] {
+    std::string cwd;
+    // A name of more than 949 characters is not given (the routine's limit).
+    if (platform::OsCurrentDir(&cwd, nullptr) != 0 || cwd.size() >= 950) return String();
+    return String::copy_of(cwd);
+  });
 }
 
 std::int32_t dir_change(StrRef path) noexcept {
   if (path.none()) return 0;
-  return ::chdir(path.get()) == 0 ? 1 : 0;
+  return platform::OsChangeDir(path.view(), nullptr) == 0 ? 1 : 0;
 }
 
 std::int32_t dir_list(StrRef pattern, StringArray* plist, std::int32_t* pn) noexcept {
@@ -429,10 +385,7 @@ void dir_remove_tree(StrRef dir) noexcept {
     String cwd = dir_current();
     if (cwd.none()) return 0;
     const std::string path = std::string(cwd.view()) + "/" + std::string(dir.view());
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return 0;  // not a directory we can enter: nothing is removed
-    RemoveContent(fd);
-    ::rmdir(path.c_str());
+    platform::OsRemoveTree(path);  // not a directory we can enter: nothing is removed
     return 0;
   });
 }

@@ -134,12 +134,14 @@ void OPNLOG(std::string_view ident, std::int32_t iunit) {
       FILNAM(" ", ident, ".MLG", name);
       OpenFailed(TrimmedText(std::string_view(name, sizeof name)), 90, iostat);
     }
+    platform::SetRecordFlush(iunit, true);
     return;
   }
   if (out == "NOOPEN") return;
   if (platform::UnitOfOpenFile(out) >= 0) return;  // open already
   OPNPRT(iunit, " ", out, " ", "NEW", iostat);
   if (iostat != 0) OpenFailed(out, 90, iostat);
+  platform::SetRecordFlush(iunit, true);
 }
 
 void OPNINP(std::string_view /*ident*/, std::int32_t iunit) {

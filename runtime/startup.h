@@ -39,7 +39,9 @@ void PRGIDN(std::string_view op, TextRef ident);
 // "<IDENT>.MLG.bak") unless the value OUTNAME names another file (opened the
 // same way, unless it is open already) or is "NOOPEN" (nothing opened). A
 // failed open shows "Error opening <name>" and the I/O status text (not in a
-// batch run) in error boxes and stops the program with code 1.
+// batch run) in error boxes and stops the program with code 1. The print file
+// takes each record at once, so that a program killed on the way leaves every
+// record written before.
 void OPNLOG(std::string_view ident, std::int32_t iunit);
 
 // Opens the file named by the value INPNAME for reading on IUNIT; nothing when

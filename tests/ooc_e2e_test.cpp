@@ -141,10 +141,22 @@ TEST_F(OutOfCore, NaturalRoadOfALevel2Grid) {
   }
 }
 
+// At level 2 the slots of N words pass the file's word limit from 46,341 nodes on:
+// such a model is refused before its lists are built.
+TEST_F(OutOfCore, Level2BeyondTheFileLimitIsRefused) {
+  EXPECT_EQ(Run("big", "core", QuadGrid(2, 46341, 1), "BANDWIDTH"), 3);
+  EXPECT_TRUE(e2e::TextsInOrder(Log("big"), {" Not enough work space to",
+                                             " optimize this interface file",
+                                             " with connectivity table on file."}));
+  EXPECT_FALSE(e2e::TextsInOrder(Log("big"), {"BANDWIDTH BEFORE"}));
+  EXPECT_FALSE(fs::exists(dir_ / "big" / "OUT.FEM"));
+  EXPECT_FALSE(fs::exists(dir_ / "big" / "OUT.PRT"));
+}
+
 // A transfer of the MD file that fails (a full device, a write that makes no progress,
 // a read error) ends the run with the reports of the layers and of the stage that met
-// it: FIGELF's line, or "ISTAT,ISPACE" and the out-of-core end. No new interface file,
-// an empty renumbering file, and no scratch file are left.
+// it: FIGELF's line, or "ISTAT,ISPACE" and the out-of-core end; exit status 3. No new
+// interface file, no renumbering file and no scratch file are left.
 TEST_F(OutOfCore, FailingTransfersEndTheRun) {
   const std::vector<std::string> grid = QuadGrid(1, 50, 40);
   ASSERT_EQ(Run("count", "ooc-small", grid, "BANDWIDTH"), 0);
@@ -171,11 +183,11 @@ TEST_F(OutOfCore, FailingTransfersEndTheRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
-    Run("f", c.mode, grid, "BANDWIDTH");
+    EXPECT_EQ(Run("f", c.mode, grid, "BANDWIDTH"), 3);
     EXPECT_FALSE(e2e::TextsInOrder(Log("f"), {"BANDWIDTH  AFTER"}));
     EXPECT_TRUE(e2e::TextsInOrder(Log("f"), c.lines));
     EXPECT_FALSE(fs::exists(dir_ / "f" / "OUT.FEM"));
-    EXPECT_TRUE(ReadLines(dir_ / "f" / "OUT.PRT").empty());
+    EXPECT_FALSE(fs::exists(dir_ / "f" / "OUT.PRT"));
     EXPECT_TRUE(Strays("f").empty());
   }
   // In the small level-0 model the last read of the file falls in the compaction.
@@ -183,7 +195,7 @@ TEST_F(OutOfCore, FailingTransfersEndTheRun) {
       ReadLines(fs::path(NIVRO_TEST_DATA) / "models" / "level0" / "MODEL.FEM");
   ASSERT_EQ(Run("count", "ooc-small", level0, "BANDWIDTH"), 0);
   ASSERT_EQ(std::sscanf(Bytes("count", "stderr.txt").c_str(), "MD transfers: reads %lld", &reads), 1);
-  Run("f", "fail-R-" + std::to_string(reads) + "-5", level0, "BANDWIDTH");
+  EXPECT_EQ(Run("f", "fail-R-" + std::to_string(reads) + "-5", level0, "BANDWIDTH"), 3);
   EXPECT_TRUE(e2e::TextsInOrder(Log("f"), {"BANDWIDTH BEFORE", " *** ERROR RETURN FROM MARS02 ***",
                                            "OUT OF CORE OPTIMAZATION FAILED"}));
   EXPECT_FALSE(e2e::TextsInOrder(Log("f"), {"ISTAT,ISPACE"}));

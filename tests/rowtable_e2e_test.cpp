@@ -50,14 +50,12 @@ TEST_F(RowTableRunTest, ForcedLevelStructureFailureGoesOnWithTheRowTable) {
     const char* out;
     const char* prt;
   };
-  const fs::path local = fs::path(NIVRO_TEST_DATA) / "rowtable" / "models" / "chain";
-  const fs::path shared = fs::path(NIVRO_SHARED_DATA) / "models" / "dwt_59";
-  std::vector<Case> cases = {{local, "RUN", "MODELOUT.FEM", "MODEL.PRT"},
-                             {local, "RUNP", "MODELOUTP.FEM", "MODELP.PRT"}};
-  if (fs::is_directory(shared)) {
-    cases.push_back({shared, "RUN", "MODELOUT.FEM", "MODEL.PRT"});
-    cases.push_back({shared, "RUNP", "MODELOUTP.FEM", "MODELP.PRT"});
-  }
+  const fs::path chain = fs::path(NIVRO_TEST_DATA) / "models" / "chain";
+  const fs::path dwt = fs::path(NIVRO_TEST_DATA) / "models" / "dwt_59";
+  const std::vector<Case> cases = {{chain, "RUN", "MODELOUT.FEM", "MODEL.PRT"},
+                                   {chain, "RUNP", "MODELOUTP.FEM", "MODELP.PRT"},
+                                   {dwt, "RUN", "MODELOUT.FEM", "MODEL.PRT"},
+                                   {dwt, "RUNP", "MODELOUTP.FEM", "MODELP.PRT"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model.filename().string() + " " + c.command);
     TearDown();
@@ -76,8 +74,8 @@ TEST_F(RowTableRunTest, ForcedLevelStructureFailureGoesOnWithTheRowTable) {
 
 // A chain of 140,000 nodes at level 0 in input order: the level-structure driver runs out
 // of work space in core, and its pseudo-diameter is far deeper than the row-table
-// method's 500 levels. The run ends after the messages: no renumbering lines, no new
-// interface file, the input untouched.
+// method's 500 levels. The run ends after the messages with status 3: no renumbering
+// file, no new interface file, the input untouched.
 TEST_F(RowTableRunTest, DeepChainEndsCleanlyWithoutOutput) {
   const int n = 140000;
   {
@@ -98,7 +96,7 @@ TEST_F(RowTableRunTest, DeepChainEndsCleanlyWithoutOutput) {
     jnl << "MODEL\nNO\nYES\nMODELOUT\nYES\nMODEL\nBANDWIDTH\n";
   }
   const std::string input = ReadFile(dir_ / "MODEL.FEM");
-  ASSERT_EQ(Run("RUN", ""), 0);
+  ASSERT_EQ(Run("RUN", ""), 3);
 
   const std::vector<std::string> log = ReadLines(dir_ / "NIVRO.MLG");
   EXPECT_TRUE(e2e::LinesInOrder(log, {"       TOTAL NUMBER OF NODES    :         140000",
@@ -112,8 +110,8 @@ TEST_F(RowTableRunTest, DeepChainEndsCleanlyWithoutOutput) {
   for (const std::string& l : log) EXPECT_EQ(l.find("AFTER"), std::string::npos) << l;
 
   EXPECT_EQ(ReadFile(dir_ / "MODEL.FEM"), input);
-  EXPECT_EQ(ReadFile(dir_ / "MODEL.PRT"), "");  // opened, but no line written
-  EXPECT_TRUE(!fs::exists(dir_ / "MODELOUT.FEM") || fs::file_size(dir_ / "MODELOUT.FEM") == 0);
+  EXPECT_FALSE(fs::exists(dir_ / "MODEL.PRT"));
+  EXPECT_FALSE(fs::exists(dir_ / "MODELOUT.FEM"));
 }
 
 }  // namespace

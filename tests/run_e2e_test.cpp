@@ -10,75 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_dir.h"
-#include "runtime/cards.h"
 #include "tests/e2e.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using e2e::Card;
+using e2e::ChainModel;
 using e2e::ExpectSameFem;
+using e2e::ModelDir;
+using e2e::NivroRun;
+using e2e::WriteLines;
 using platform::testing::ReadLines;
-
-void WriteLines(const fs::path& p, const std::vector<std::string>& lines) {
-  std::ofstream out(p);
-  for (const std::string& l : lines) out << l << '\n';
-}
-
-// The formatted card line of NAME and four values.
-std::string Card(std::string_view name, float v1 = 0, float v2 = 0, float v3 = 0, float v4 = 0) {
-  const std::array<float, 4> v{v1, v2, v3, v4};
-  std::array<char, runtime::kCardLineLength> line{};
-  runtime::FormatCard(name, std::span<const float, 4>(v), std::span<char, 72>(line));
-  return std::string(line.data(), line.size());
-}
-
-// Where the reference model CASE lives: the project's copy, else the shared data.
-fs::path ModelDir(const std::string& name) {
-  const fs::path own = fs::path(NIVRO_TEST_DATA) / "models" / name;
-  if (fs::exists(own)) return own;
-  return fs::path(NIVRO_SHARED_DATA) / "models" / name;
-}
-
-// A fresh directory per test (dir_), removed afterwards.
-class NivroRun : public platform::testing::TempDirTest {
- protected:
-
-  // Runs nivro with ARGS in the directory, standard input from the lines
-  // STDIN_LINES. Returns the exit code.
-  int Run(const std::string& args, const std::vector<std::string>& stdin_lines = {}) {
-    WriteLines(dir_ / "stdin.txt", stdin_lines);
-    const std::string cmd = "cd '" + dir_.string() + "' && '" + NIVRO_BINARY + "' " + args +
-                            " < stdin.txt > stdout.txt 2> stderr.txt";
-    const int rc = std::system(cmd.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  }
-  int RunCommandFile(const std::string& jnl) {
-    return Run("/INTERFACE=LINE /COMMAND-FILE=" + jnl + " /FORCED-EXIT");
-  }
-
-  void Copy(const fs::path& from, const std::string& to) {
-    fs::copy_file(from, dir_ / to, fs::copy_options::overwrite_existing);
-  }
-  std::vector<std::string> Lines(const std::string& name) const { return ReadLines(dir_ / name); }
-  bool Exists(const std::string& name) const { return fs::exists(dir_ / name); }
-  // Names in the directory that end with ".tmp" (temporary output files).
-  int TemporaryFiles() const {
-    int n = 0;
-    for (const auto& e : fs::directory_iterator(dir_)) n += e.path().extension() == ".tmp";
-    return n;
-  }
-  // True when the lines of EXPECTED appear in the log NIVRO.MLG in their order.
-  ::testing::AssertionResult LogHas(const std::vector<std::string>& expected) const {
-    return e2e::LinesInOrder(Lines("NIVRO.MLG"), expected);
-  }
-  // True when the texts of EXPECTED appear in the log in their order, each
-  // within a record (a prompt and a message may share one).
-  ::testing::AssertionResult LogMentions(const std::vector<std::string>& expected) const {
-    return e2e::TextsInOrder(Lines("NIVRO.MLG"), expected);
-  }
-};
 
 struct ModelRun {
   std::string jnl;     // RUN or RUNP
@@ -94,7 +38,7 @@ class ReferenceModel : public NivroRun, public ::testing::WithParamInterface<std
 
 TEST_P(ReferenceModel, WritesTheExpectedFiles) {
   const fs::path model = ModelDir(GetParam());
-  if (!fs::exists(model)) GTEST_SKIP() << "reference model absent: " << model;
+  ASSERT_TRUE(fs::exists(model)) << model;
   for (const ModelRun& r : kRuns) {
     SCOPED_TRACE(r.mode);
     Copy(model / "MODEL.FEM", "MODEL.FEM");
@@ -136,13 +80,13 @@ TEST_F(NivroRun, MissingInputFileIsAskedAgain) {
 }
 
 // Answering the output question with the input name replaces the input by the
-// new content and leaves no temporary file.
+// new content, keeps the input as MODEL.FEM.bak and leaves no temporary file.
 TEST_F(NivroRun, SameNameReplacesTheInput) {
   const fs::path model = ModelDir("chain");
   Copy(model / "MODEL.FEM", "MODEL.FEM");
   ASSERT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "", "NO", "BANDWIDTH"}), 0);
   ExpectSameFem(Lines("MODEL.FEM"), ReadLines(model / "expected/BANDWIDTH/MODELOUT.FEM"));
-  EXPECT_FALSE(Exists("MODEL.FEM.bak"));
+  EXPECT_EQ(Lines("MODEL.FEM.bak"), ReadLines(model / "MODEL.FEM"));
   EXPECT_EQ(TemporaryFiles(), 0);
 }
 
@@ -191,7 +135,7 @@ TEST_F(NivroRun, OlderOutputStaysWhenItsBackupFails) {
   WriteLines(dir_ / "OUT.FEM", {"OLDER OUTPUT"});
   fs::create_directory(dir_ / "OUT.FEM.bak");
   WriteLines(dir_ / "OUT.FEM.bak" / "KEEP", {"X"});
-  ASSERT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "OUT", "NO", "BANDWIDTH"}), 0);
+  ASSERT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "OUT", "NO", "BANDWIDTH"}), 3);
   EXPECT_EQ(Lines("OUT.FEM"), (std::vector<std::string>{"OLDER OUTPUT"}));
   EXPECT_TRUE(LogMentions({"Error writing the new interface file:"}));
   EXPECT_EQ(TemporaryFiles(), 0);
@@ -206,7 +150,7 @@ TEST_F(NivroRun, MalformedCardStopsWithoutOutput) {
   EXPECT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "OUT", "YES", "OUT", "BANDWIDTH"}), 2);
   EXPECT_FALSE(Exists("OUT.FEM"));
   EXPECT_EQ(TemporaryFiles(), 0);
-  EXPECT_TRUE(Lines("OUT.PRT").empty());
+  EXPECT_FALSE(Exists("OUT.PRT"));
 }
 
 // The first card must be IDENT.
@@ -214,7 +158,7 @@ TEST_F(NivroRun, NoIdentCard) {
   std::vector<std::string> lines = ReadLines(ModelDir("chain") / "MODEL.FEM");
   lines.erase(lines.begin());
   WriteLines(dir_ / "MODEL.FEM", lines);
-  EXPECT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "OUT", "NO", "BANDWIDTH"}), 0);
+  EXPECT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "OUT", "NO", "BANDWIDTH"}), 3);
   EXPECT_TRUE(LogMentions({"No IDENT cards on interface file"}));
   EXPECT_FALSE(Exists("OUT.FEM"));
 }
@@ -224,23 +168,11 @@ TEST_F(NivroRun, NodeAboveNInAnElement) {
   std::vector<std::string> lines = ReadLines(ModelDir("chain") / "MODEL.FEM");
   lines[lines.size() - 2] = Card("", 2, 6);  // the last element names node 6 of 5
   WriteLines(dir_ / "MODEL.FEM", lines);
-  EXPECT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "OUT", "YES", "OUT", "BANDWIDTH"}), 0);
+  EXPECT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "OUT", "YES", "OUT", "BANDWIDTH"}), 3);
   EXPECT_TRUE(LogMentions({"Node number outside the model in an element card",
                            "Node number             :              6"}));
   EXPECT_FALSE(Exists("OUT.FEM"));
-  EXPECT_TRUE(Lines("OUT.PRT").empty());
-}
-
-// A model of IDENT level LEVEL with N nodes on a chain of beams.
-std::vector<std::string> ChainModel(int level, int n) {
-  std::vector<std::string> lines = {Card("IDENT", static_cast<float>(level), 1)};
-  for (int i = 1; i <= n; ++i) lines.push_back(Card("GCOORD", static_cast<float>(i), static_cast<float>(i)));
-  for (int i = 1; i < n; ++i) {
-    lines.push_back(Card("GELMNT1", static_cast<float>(i), static_cast<float>(i), 15));
-    lines.push_back(Card("", static_cast<float>(i), static_cast<float>(i + 1)));
-  }
-  lines.push_back(Card("IEND"));
-  return lines;
+  EXPECT_FALSE(Exists("OUT.PRT"));
 }
 
 struct DecisionCase {
@@ -258,11 +190,13 @@ TEST_F(NivroRun, OutOfCoreDecisionBound) {
     SCOPED_TRACE(std::to_string(c.level) + "/" + std::to_string(c.n));
     WriteLines(dir_ / "MODEL.FEM", ChainModel(c.level, c.n));
     fs::remove(dir_ / "OUT.FEM");
+    fs::remove(dir_ / "OUT.PRT");
     ASSERT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "OUT", "YES", "OUT", "BANDWIDTH"}), 0);
     const bool ooc_message = LogMentions(
         {"Out of core version of NIVRO is used, Connectivity table stored on file."});
     EXPECT_EQ(ooc_message, !c.in_core);
     EXPECT_TRUE(Exists("OUT.FEM"));
+    EXPECT_TRUE(Exists("OUT.PRT"));
     const std::vector<std::string> prt = Lines("OUT.PRT");
     ASSERT_EQ(prt.size(), static_cast<std::size_t>(c.n) + 7);
     EXPECT_EQ(prt[0], " BANDWIDTH BEFORE         :               1");
@@ -282,21 +216,21 @@ TEST_F(NivroRun, WorkSpaceBoundOfTheNewInterfaceFile) {
     SCOPED_TRACE(c.nodes);
     WriteLines(dir_ / "MODEL.FEM", ChainModel(0, 5));
     ASSERT_EQ(Run("/INTERFACE=LINE", {"MODEL", c.nodes, "YES", "OUT", "YES", "OUT", "BANDWIDTH"}),
-              0);
+              3);
     EXPECT_TRUE(LogMentions({"TOTAL NUMBER OF NODES    :         " + std::string(c.nodes),
                              " Not enough work space to", " optimize this interface file"}));
     EXPECT_EQ(LogMentions({"BANDWIDTH BEFORE"}), c.connectivity_built);
     EXPECT_FALSE(Exists("OUT.FEM"));
-    EXPECT_TRUE(Lines("OUT.PRT").empty());
+    EXPECT_FALSE(Exists("OUT.PRT"));
   }
 }
 
 // Two active nodes are too few to renumber: nothing is written.
 TEST_F(NivroRun, TwoNodesWriteNothing) {
   WriteLines(dir_ / "MODEL.FEM", ChainModel(1, 2));
-  ASSERT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "OUT", "YES", "OUT", "BANDWIDTH"}), 0);
+  ASSERT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "OUT", "YES", "OUT", "BANDWIDTH"}), 3);
   EXPECT_TRUE(LogMentions({"PROFILE   BEFORE         :              1"}));
-  EXPECT_TRUE(Lines("OUT.PRT").empty());
+  EXPECT_FALSE(Exists("OUT.PRT"));
   EXPECT_FALSE(Exists("OUT.FEM"));
 }
 

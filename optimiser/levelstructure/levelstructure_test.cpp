@@ -245,18 +245,12 @@ TEST(LevelStructureReference, ProjectCases) {
   for (std::int32_t code : {0, 10, 101, 102, 110, 111, 130}) EXPECT_EQ(codes.count(code), 1u) << code;
 }
 
-// The larger cases stay in the shared reference data.
-TEST(LevelStructureReference, SharedLargeCases) {
-  const auto dirs = CaseDirs(fs::path(NIVRO_SHARED_DATA) / "renumbering");
-  if (dirs.empty()) GTEST_SKIP() << "shared reference data absent";
-  int checked = 0;
+// The larger cases, checked at their own length only.
+TEST(LevelStructureReference, LargeCases) {
+  const auto dirs = CaseDirs(fs::path(NIVRO_TEST_DATA) / "renumbering_large");
+  ASSERT_FALSE(dirs.empty());
   std::set<std::int32_t> codes;
-  for (const auto& d : dirs) {
-    if (fs::exists(fs::path(NIVRO_TEST_DATA) / "renumbering" / d.filename())) continue;
-    CheckCase(d, false, codes);
-    ++checked;
-  }
-  EXPECT_GT(checked, 0);
+  for (const auto& d : dirs) CheckCase(d, false, codes);
 }
 
 // Codes the reference runs do not show and the edges of the input checks, worked out

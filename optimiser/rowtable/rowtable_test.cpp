@@ -82,16 +82,20 @@ Expected ReadExpected(const fs::path& file, int itype) {
   return e;
 }
 
-fs::path LocalCases() { return fs::path(NIVRO_TEST_DATA) / "rowtable"; }
-fs::path SharedCases() { return fs::path(NIVRO_SHARED_DATA) / "renumbering"; }
+// The case NAME of the renumbering data.
+fs::path CaseDir(const std::string& name) {
+  const fs::path small = fs::path(NIVRO_TEST_DATA) / "renumbering" / name;
+  return fs::exists(small) ? small : fs::path(NIVRO_TEST_DATA) / "renumbering_large" / name;
+}
 
-// Every case directory: the project's copies, then the shared ones not copied.
+// Every case directory of the renumbering data, the small and the large ones, by name.
 std::vector<fs::path> AllCases() {
   std::map<std::string, fs::path> cases;
-  if (fs::is_directory(SharedCases())) {
-    for (const auto& d : fs::directory_iterator(SharedCases())) cases[d.path().filename()] = d;
+  for (const char* set : {"renumbering", "renumbering_large"}) {
+    for (const auto& d : fs::directory_iterator(fs::path(NIVRO_TEST_DATA) / set)) {
+      cases[d.path().filename()] = d;
+    }
   }
-  for (const auto& d : fs::directory_iterator(LocalCases())) cases[d.path().filename()] = d;
   std::vector<fs::path> out;
   for (auto& [name, path] : cases) out.push_back(path);
   return out;
@@ -175,7 +179,7 @@ TEST_F(ReduceReferenceTest, NumberingsEqualTheReferenceResults) {
 // Every node of degree 0: they take N, N-1, ... and the reversed order is kept (bandwidth
 // and profile 0 cannot be worse than the input's).
 TEST_F(ReduceReferenceTest, AllIsolatedNodesAreNumberedFromTheTop) {
-  const Lists lists = ReadGraph(LocalCases() / "all_isolated_4" / "graph.txt");
+  const Lists lists = ReadGraph(CaseDir("all_isolated_4") / "graph.txt");
   for (const int itype : {2, 1}) {
     const ReduceRun r = RunReduce(lists, itype);
     ASSERT_EQ(r.status, kReduceDone);
@@ -206,7 +210,7 @@ TEST_F(ReduceReferenceTest, SelfListedNodesAreComponentsOfOneLevel) {
 
 // A pseudo-diameter of 600 levels: FNDIAM's depth message, no numbering.
 TEST_F(ReduceReferenceTest, DepthBeyondMaxlocStopsWithTheMessage) {
-  const fs::path dir = LocalCases() / "chain_600_random";
+  const fs::path dir = CaseDir("chain_600_random");
   const Expected e = ReadExpected(dir / "expected.txt", 2);
   for (const int itype : {2, 1}) {
     out_.clear();
@@ -220,7 +224,7 @@ TEST_F(ReduceReferenceTest, DepthBeyondMaxlocStopsWithTheMessage) {
 
 // A star of 600 leaves: the last level has 599 nodes.
 TEST_F(ReduceReferenceTest, WideLastLevelStopsWithTheMessage) {
-  const ReduceRun r = RunReduce(ReadGraph(LocalCases() / "star_600" / "graph.txt"), 2);
+  const ReduceRun r = RunReduce(ReadGraph(CaseDir("star_600") / "graph.txt"), 2);
   EXPECT_EQ(r.status, kReduceLimit);
   EXPECT_EQ(out_, (std::vector<std::string>{
                       "", "     ERROR FROM FNDIAM ,MAXLOC MUST BE INCREASED,LVLWTH=    599"}));
@@ -342,7 +346,7 @@ void ExpectComponentLimitStop(const std::vector<std::string>& lines) {
 // More than MAXLOC reduced-graph components end the program through SYSERR.
 TEST(ReduceDeathTest, MoreThanMaxlocComponentsStopsThroughSyserr) {
   ExpectComponentLimitStop(
-      ReduceStopsInChild(ReadGraph(LocalCases() / "caterpillar_260x2" / "graph.txt")));
+      ReduceStopsInChild(ReadGraph(CaseDir("caterpillar_260x2") / "graph.txt")));
 }
 
 // A caterpillar: spine 1..S with two leaves on each spine node (numbered after the spine),
@@ -635,7 +639,7 @@ TEST_F(RowrenTest, HandsOverTheBandwidthNumbering) {
   for (const char* name : {"chain_13524", "chain_plus_isolated", "rand_sparse_200", "hb_dwt_72",
                            "grid_quad_10x7", "isolated_mixed"}) {
     SCOPED_TRACE(name);
-    const fs::path dir = LocalCases() / name;
+    const fs::path dir = CaseDir(name);
     const Expected e = ReadExpected(dir / "expected.txt", 2);
     for (const I32 answer : {1, 2}) {
       WorkArray wa(ReadGraph(dir / "graph.txt"));

@@ -1,0 +1,118 @@
+// Tests of the outputs written aside: the commit puts a complete output in place
+// with the backup of an older file, and a failure on the way keeps the input and
+// older files where they were and leaves no temporary file.
+#include "optimiser/femfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commandline/testutil.h"
+#include "optimiser/optuni.h"
+#include "platform/osfile.h"
+#include "platform/units.h"
+
+namespace nivro {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AsideOutputTest : public cli::CliTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(cli::CliTest::SetUp());
+    OPTDEF();
+    platform::testing::WriteFile(dir_ / "MODEL.FEM", "INPUT\n");
+  }
+  void TearDown() override {
+    platform::OsClearFaultsForTest();
+    DiscardOutput(OPTUNI().fem_out);
+    DiscardOutput(OPTUNI().renum);
+    platform::CloseUnit(OPTUNI().fem_in);
+    cli::CliTest::TearDown();
+  }
+  // Opens the input MODEL and the output named OUTPUT ("" the input's name) on
+  // their units and writes one record to the output.
+  void OpenBoth(const std::string& output) {
+    Terminal({"MODEL", output});
+    char name[kFileNameLength];
+    runtime::TextRef(name).fill();
+    OPEFEM(OPTUNI().fem_in, runtime::TextRef(name), "OLD", "FORMATTED");
+    OPEFEM(OPTUNI().fem_out, runtime::TextRef(name), "NEW", "FORMATTED");
+    ASSERT_TRUE(platform::UnitIsOpen(OPTUNI().fem_out));
+    ASSERT_EQ(platform::WriteRecord(OPTUNI().fem_out, "NEW"), 0);
+  }
+  int TemporaryFiles() const {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      n += e.path().filename().string().find(".nivro-") != std::string::npos;
+    }
+    return n;
+  }
+};
+
+TEST_F(AsideOutputTest, NothingAppearsBeforeTheCommit) {
+  platform::testing::WriteFile(dir_ / "OUT.FEM", "OLDER\n");
+  OpenBoth("OUT");
+  EXPECT_EQ(ReadFile(dir_ / "OUT.FEM"), "OLDER\n");
+  EXPECT_EQ(TemporaryFiles(), 1);
+  EXPECT_TRUE(fs::exists(dir_ / (".OUT.FEM.nivro-" + std::to_string(::getpid()) + ".tmp")));
+  ASSERT_EQ(CommitOutput(OPTUNI().fem_out, "new interface file"), 0);
+  EXPECT_EQ(ReadFile(dir_ / "OUT.FEM"), "NEW\n");
+  EXPECT_EQ(ReadFile(dir_ / "OUT.FEM.bak"), "OLDER\n");
+  EXPECT_EQ(TemporaryFiles(), 0);
+  EXPECT_EQ(CommitOutput(OPTUNI().fem_out, "new interface file"), 0);  // none pending
+}
+
+TEST_F(AsideOutputTest, DiscardLeavesNothing) {
+  OpenBoth("OUT");
+  DiscardOutput(OPTUNI().fem_out);
+  EXPECT_FALSE(fs::exists(dir_ / "OUT.FEM"));
+  EXPECT_EQ(TemporaryFiles(), 0);
+}
+
+// The two renames of a same-name commit (the input to its backup, the new file to
+// the input's name): whichever fails, the input ends up under its own name with its
+// own content, and the failure names the file.
+TEST_F(AsideOutputTest, FailedSameNameCommitKeepsTheInput) {
+  for (int nth : {1, 2}) {
+    SCOPED_TRACE(nth);
+    OpenBoth("");
+    log_.clear();
+    platform::OsFailNthForTest(platform::OsOp::kRename, nth, EIO);
+    EXPECT_EQ(CommitOutput(OPTUNI().fem_out, "new interface file"), -1);
+    platform::OsClearFaultsForTest();
+    EXPECT_EQ(ReadFile(dir_ / "MODEL.FEM"), "INPUT\n");
+    EXPECT_FALSE(fs::exists(dir_ / "MODEL.FEM.bak"));
+    EXPECT_EQ(TemporaryFiles(), 0);
+    bool reported = false;
+    for (const std::string& l : log_) {
+      reported = reported || (l.find("Error writing the new interface file:") != std::string::npos &&
+                              l.find("MODEL.FEM") != std::string::npos);
+    }
+    EXPECT_TRUE(reported);
+    platform::CloseUnit(OPTUNI().fem_in);
+  }
+}
+
+// The renumbering file is written aside too, its default extension added.
+TEST_F(AsideOutputTest, RenumberingFileIsWrittenAside) {
+  platform::testing::WriteFile(dir_ / "RENUM.PRT", "OLDER\n");
+  Terminal({""});
+  char name[kFileNameLength];
+  runtime::TextRef(name).assign("RENUM");
+  OPEPRT(OPTUNI().renum, runtime::TextRef(name));
+  ASSERT_EQ(platform::WriteRecord(OPTUNI().renum, "LINES"), 0);
+  EXPECT_EQ(PendingOutputName(OPTUNI().renum), "RENUM.PRT");
+  EXPECT_EQ(ReadFile(dir_ / "RENUM.PRT"), "OLDER\n");
+  ASSERT_EQ(CommitOutput(OPTUNI().renum, "renumbering file"), 0);
+  EXPECT_EQ(ReadFile(dir_ / "RENUM.PRT"), "LINES\n");
+  EXPECT_EQ(ReadFile(dir_ / "RENUM.PRT.bak"), "OLDER\n");
+  EXPECT_EQ(PendingOutputName(OPTUNI().renum), "");
+}
+
+}  // namespace
+}  // namespace nivro
