@@ -304,7 +304,7 @@ std::int32_t RENREC(std::string_view form, const Card& first, std::int32_t index
 std::int32_t NEWFEM(std::string_view form, std::int32_t n, std::int32_t nnodes,
                     OneBased<const std::int32_t> oldnum, OneBased<const std::int32_t> newnum,
                     OneBased<std::int32_t> gnode, OneBased<std::int32_t> gcoord) {
-  Copy c{form, newnum, nnodes, false};
+  Copy c{form, newnum, nnodes, false, {}};
   const OneBased<const std::int32_t> gn(gnode.data(), gnode.size());
   const OneBased<const std::int32_t> gc(gcoord.data(), gcoord.size());
   std::int32_t ngnode = 0;

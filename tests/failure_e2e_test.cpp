@@ -156,7 +156,8 @@ TEST_F(FailedRun, NodeListsThatDoNotFitInCore) {
   for (int k = 0; k < kCells; ++k) {
     for (int j = 0; j < kCells; ++j) {
       for (int i = 0; i < kCells; ++i) {
-        lines.push_back(Card("GELMNT1", static_cast<float>(++e), static_cast<float>(e), 8));
+        ++e;
+        lines.push_back(Card("GELMNT1", static_cast<float>(e), static_cast<float>(e), 8));
         lines.push_back(Card("", node(i, j, k), node(i + 1, j, k), node(i + 1, j + 1, k),
                              node(i, j + 1, k)));
         lines.push_back(Card("", node(i, j, k + 1), node(i + 1, j, k + 1),
