@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -102,12 +103,16 @@ const char kOocLine[] = "Out of core version of NIVRO is used, Connectivity tabl
 // Each model of the project, forced out of core with a pool of four buffers, gives the
 // renumbering file and the new interface file of the in-core run, byte for byte.
 TEST_F(OutOfCore, ModelsGiveTheInCoreFiles) {
-  for (const char* model : {"chain", "all_records", "text_date_header", "superelement_level2",
-                            "level0"}) {
+  std::vector<std::string> models;
+  for (const auto& e : fs::directory_iterator(fs::path(NIVRO_TEST_DATA) / "models"))
+    if (fs::exists(e.path() / "MODEL.FEM")) models.push_back(e.path().filename().string());
+  std::sort(models.begin(), models.end());
+  ASSERT_GE(models.size(), 13u);
+  for (const std::string& model : models) {
     const std::vector<std::string> lines =
         ReadLines(fs::path(NIVRO_TEST_DATA) / "models" / model / "MODEL.FEM");
     for (const char* what : {"BANDWIDTH", "PROFILE"}) {
-      SCOPED_TRACE(std::string(model) + " " + what);
+      SCOPED_TRACE(model + " " + what);
       ASSERT_EQ(Run("core", "core", lines, what), 0);
       ASSERT_EQ(Run("ooc", "ooc-small", lines, what), 0);
       EXPECT_FALSE(Bytes("core", "OUT.FEM").empty());
