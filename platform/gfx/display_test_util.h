@@ -79,6 +79,24 @@ inline Handle GrabWindow(std::uint64_t xid, int w, int h) {
   return surface;
 }
 
+// Asks the window manager's way to close the window with id XID: the
+// WM_DELETE_WINDOW message that a title bar's close button sends.
+inline bool SendCloseRequest(std::uint64_t xid) {
+  Display* dpy = XOpenDisplay(nullptr);
+  if (dpy == nullptr) return false;
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = static_cast<Window>(xid);
+  ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  const Status ok = XSendEvent(dpy, static_cast<Window>(xid), False, NoEventMask, &ev);
+  XSync(dpy, False);
+  XCloseDisplay(dpy);
+  return ok != 0;
+}
+
 // Runs xdotool with ARGS (a shell word list made by the test); its exit status.
 inline int Xdotool(const std::string& args) {
   const std::string command = "xdotool " + args + " >/dev/null 2>&1";

@@ -212,7 +212,9 @@ void CreateGtkWindow(WindowRec& rec, Handle handle) {
   GtkWidget* layout = gtk_layout_new(nullptr, nullptr);
   g_object_set_data(G_OBJECT(layout), "nivro-window", GINT_TO_POINTER(handle));
   gtk_container_add(GTK_CONTAINER(window), layout);
-  Connect(layout, "size-allocate", G_CALLBACK(OnLayoutAllocate));
+  // After the layout's own allocation, so that the owner's placing of the
+  // controls is a fresh request rather than one inside the allocation.
+  g_signal_connect_after(layout, "size-allocate", G_CALLBACK(OnLayoutAllocate), nullptr);
   if (desc.backing_surface) {
     GtkWidget* drawing = gtk_drawing_area_new();
     g_object_set_data(G_OBJECT(drawing), "nivro-window", GINT_TO_POINTER(handle));
@@ -332,7 +334,11 @@ void WindowMove(Handle window, std::int32_t x, std::int32_t y) {
   if (rec == nullptr) return;
   const std::int32_t w = rec->outer.width(), h = rec->outer.height();
   rec->outer = Rect{x, y, x + w, y + h};
-  if (rec->window != nullptr) gtk_window_move(GTK_WINDOW(rec->window), x, y);
+  if (rec->window != nullptr) {
+    gtk_window_move(GTK_WINDOW(rec->window), x, y);
+    // A hidden window's X window is placed at once, as it will be shown.
+    if (!gtk_widget_get_mapped(rec->window)) gdk_window_move(gtk_widget_get_window(rec->window), x, y);
+  }
 }
 
 void WindowResize(Handle window, std::int32_t w, std::int32_t h) {
@@ -343,6 +349,10 @@ void WindowResize(Handle window, std::int32_t w, std::int32_t h) {
   rec->outer.bottom = rec->outer.top + frame.top + h + frame.bottom;
   if (rec->window != nullptr) {
     gtk_window_resize(GTK_WINDOW(rec->window), w, h);
+    if (!gtk_widget_get_mapped(rec->window)) {
+      gdk_window_resize(gtk_widget_get_window(rec->window), w, h);
+      ClientSized(window, w, h);
+    }
   } else {
     ClientSized(window, w, h);
   }
@@ -422,6 +432,13 @@ void CloseWindowForTest(Handle window) {
 void Pump() {
   if (!internal::Gtk()) return;
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  // Repaints wait for the next frame of the frame clock; a caller that then
+  // blocks elsewhere would leave them undone, so they are done now.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_process_all_updates();
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  gdk_display_flush(gdk_display_get_default());
 }
 
 bool WaitEvent(std::int32_t limit_ms) {
