@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -77,6 +78,49 @@ inline Handle GrabWindow(std::uint64_t xid, int w, int h) {
   }
   XCloseDisplay(dpy);
   return surface;
+}
+
+// Where X shows the window with id XID (root coordinates) and whether it is
+// mapped; false when there is no such window.
+inline bool XWindowGeometry(std::uint64_t xid, Rect& rect, bool& mapped) {
+  Display* dpy = XOpenDisplay(nullptr);
+  if (dpy == nullptr) return false;
+  XWindowAttributes a;
+  bool ok = XGetWindowAttributes(dpy, static_cast<Window>(xid), &a) != 0;
+  if (ok) {
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(dpy, static_cast<Window>(xid), DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    rect = Rect{x, y, x + a.width, y + a.height};
+    mapped = a.map_state == IsViewable;
+  }
+  XCloseDisplay(dpy);
+  return ok;
+}
+
+// The number of top-level windows of the screen.
+inline int TopLevelWindows() {
+  Display* dpy = XOpenDisplay(nullptr);
+  if (dpy == nullptr) return -1;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int n = 0;
+  XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n);
+  if (children != nullptr) XFree(children);
+  XCloseDisplay(dpy);
+  return static_cast<int>(n);
+}
+
+// Ids of the windows whose title is exactly TITLE (xdotool search).
+inline std::vector<std::uint64_t> WindowsTitled(const std::string& title) {
+  std::vector<std::uint64_t> ids;
+  const std::string command = "xdotool search --name '^" + title + "$' 2>/dev/null";
+  FILE* p = ::popen(command.c_str(), "r");
+  if (p == nullptr) return ids;
+  unsigned long long id = 0;
+  while (std::fscanf(p, "%llu", &id) == 1) ids.push_back(id);
+  ::pclose(p);
+  return ids;
 }
 
 // Asks the window manager's way to close the window with id XID: the
