@@ -469,6 +469,22 @@ DialogAnswer MessageDialog(std::string_view caption, std::string_view text, Dial
       buttons == DialogButtons::kOk ? GTK_BUTTONS_OK : GTK_BUTTONS_YES_NO, "%s", body.c_str());
   const std::string title = internal::ToUtf8(caption);
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  // GTK 3 shows no picture for the message type by itself.
+  const char* icon_name = nullptr;
+  switch (icon) {
+    case DialogIcon::kNone: break;
+    case DialogIcon::kInformation: icon_name = "dialog-information"; break;
+    case DialogIcon::kWarning: icon_name = "dialog-warning"; break;
+    case DialogIcon::kError: icon_name = "dialog-error"; break;
+    case DialogIcon::kQuestion: icon_name = "dialog-question"; break;
+  }
+  if (icon_name != nullptr) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkWidget* image = gtk_image_new_from_icon_name(icon_name, GTK_ICON_SIZE_DIALOG);
+    gtk_widget_show(image);
+    gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(dialog), image);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
   gtk_dialog_set_default_response(GTK_DIALOG(dialog),
                                   buttons == DialogButtons::kOk ? GTK_RESPONSE_OK : GTK_RESPONSE_NO);
   const gint response = gtk_dialog_run(GTK_DIALOG(dialog));

@@ -198,8 +198,10 @@ TextExtent DrawText(Handle surface, double x, double y, std::string_view text,
                     const TextStyle& style, bool draw) {
   TextExtent extent;
   cairo_surface_t* image = ImageOf(surface);
-  cairo_t* cr = cairo_create(image != nullptr ? image : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
-  if (image == nullptr) cairo_surface_destroy(cairo_get_target(cr));  // the context holds it
+  // Without a surface the text is only measured, on a scratch one.
+  cairo_surface_t* target = image != nullptr ? image : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(target);
+  if (image == nullptr) cairo_surface_destroy(target);  // the context keeps its own reference
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoFontDescription* desc = pango_font_description_new();
   pango_font_description_set_family(desc, style.face.c_str());
