@@ -54,7 +54,10 @@ class FrameOnDisplay : public platform::testing::TempDirTest {
     EXPECT_TRUE(PumpUntil([&] { return object->window != 0 && gfx::WindowVisible(object->window); }));
     const std::uint64_t xid = gfx::WindowNativeIdForTest(object->window);
     EXPECT_NE(xid, 0u);
-    PumpUntil([] { return false; }, 200);  // let it map and paint
+    gfx::Rect where;
+    bool mapped = false;
+    EXPECT_TRUE(PumpUntil([&] { return gfx::testing::XWindowGeometry(xid, where, mapped) && mapped; }));
+    PumpUntil([] { return false; }, 300);  // let it lay out and paint
     return xid;
   }
   // Clicks the middle of a button of the window with id XID.
