@@ -112,6 +112,17 @@ TEST_F(OnDisplay, WaitEndsAtItsLimitWithoutEvents) {
   const auto spent = std::chrono::steady_clock::now() - start;
   EXPECT_GE(spent, std::chrono::milliseconds(150));
   EXPECT_LT(spent, std::chrono::seconds(5));
+
+  // A wait without a limit ends at the cap a test sets.
+  SetWaitCapForTest(200);
+  const auto again = std::chrono::steady_clock::now();
+  EXPECT_FALSE(WaitEvent(-1));
+  EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(5));
+  SetWaitCapForTest(-1);
+
+  // An event that arrives during the wait ends it at once.
+  InjectEvent(Event{EventKind::kCharacter, 'x', 0, 0, 1, 0});
+  EXPECT_TRUE(WaitEvent(10000));
 }
 
 TEST_F(OnDisplay, TextAreaShowsItsBackgroundAndAButtonAnswersAClick) {
