@@ -1,63 +1,34 @@
-// Bandwidth and profile of a numbering, list compaction, and the MD-file word seam.
+// Bandwidth and profile of a numbering, and list compaction.
 #include "optimiser/bwprof.h"
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "optimiser/mdwords.h"
+
 namespace nivro {
-
-namespace {
-
-// The MD-file word routines in use (set by the out-of-core run or by a test).
-struct MdAccess {
-  MdWordTransfer read = nullptr;   // MARS02
-  MdWordTransfer write = nullptr;  // MAWS02
-};
-MdAccess md_access;
-
-}  // namespace
-
-void SetMdWordTransfer(MdWordTransfer read, MdWordTransfer write) {
-  md_access.read = read;
-  md_access.write = write;
-}
-
-bool ReadMdWords(std::int32_t ifile, std::int32_t ipt, std::int32_t nw, std::int32_t* array) {
-  if (nw == 0) return true;
-  if (md_access.read == nullptr || nw < 0 || ipt < 1) return false;
-  std::int32_t p = ipt;
-  md_access.read(ifile, p, nw, array);
-  return static_cast<std::int64_t>(p) == static_cast<std::int64_t>(ipt) + nw;
-}
-
-bool WriteMdWords(std::int32_t ifile, std::int32_t ipt, std::int32_t nw,
-                  const std::int32_t* array) {
-  if (nw == 0) return true;
-  if (md_access.write == nullptr || nw < 0 || ipt < 1) return false;
-  std::int32_t p = ipt;
-  // MAWS02 takes a plain word array; it does not write to it.
-  md_access.write(ifile, p, nw, const_cast<std::int32_t*>(array));
-  return static_cast<std::int64_t>(p) == static_cast<std::int64_t>(ipt) + nw;
-}
 
 namespace {
 
 // Reads LEN words from word FROM of MD-file IFILE through the buffer, as many at a time
 // as it holds; after each read piece(done, nw) gets words done..done+nw-1 of them in
-// BUFFER(1..nw) and returns false to stop. False when a read fails, when the buffer is
-// empty (and LEN > 0), or when PIECE stopped.
+// BUFFER(1..nw) and returns 0 to go on or a negative status to stop. Returns 0, or the
+// negative status of a failed read or of PIECE (-1 when the buffer is empty and
+// LEN > 0).
 template <typename Piece>
-bool ReadInPieces(std::int32_t ifile, std::int32_t from, std::int32_t len,
-                  runtime::OneBased<std::int32_t> buffer, Piece piece) {
+std::int32_t ReadInPieces(std::int32_t ifile, std::int64_t from, std::int32_t len,
+                          runtime::OneBased<std::int32_t> buffer, Piece piece) {
   const std::int32_t room = static_cast<std::int32_t>(
       std::min<std::size_t>(buffer.size(), static_cast<std::size_t>(INT32_MAX)));
-  if (len > 0 && room < 1) return false;
+  if (len > 0 && room < 1) return -1;
   for (std::int32_t done = 0; done < len;) {
     const std::int32_t nw = std::min(room, len - done);
-    if (!ReadMdWords(ifile, from + done, nw, buffer.data()) || !piece(done, nw)) return false;
+    std::int32_t st = ReadMdWords(ifile, from + done, nw, buffer.data());
+    if (st == 0) st = piece(done, nw);
+    if (st != 0) return st;
     done += nw;
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -77,9 +48,10 @@ std::int32_t CMPCON(std::int32_t n, runtime::OneBased<const std::int32_t> degree
       // Through the buffer, a piece at a time; each piece is read before the words it
       // lands on could be needed again, because the move goes downwards.
       auto write = [&](std::int32_t done, std::int32_t nw) {
-        return WriteMdWords(ifile, e + done, nw, connec.data());
+        return WriteMdWords(ifile, static_cast<std::int64_t>(e) + done, nw, connec.data());
       };
-      if (!ReadInPieces(ifile, from, len, connec, write)) return -1;
+      const std::int32_t st = ReadInPieces(ifile, from, len, connec, write);
+      if (st != 0) return st;
     }
     rstart(i + 1) = e;
   }
@@ -121,9 +93,9 @@ std::int32_t BWPROF(std::int32_t n, runtime::OneBased<const std::int32_t> degree
       widen(i, &connec(rstart(i)), len, w);
     } else {
       ok = ReadInPieces(ifile, rstart(i), len, connec, [&](std::int32_t, std::int32_t nw) {
-        widen(i, connec.data(), nw, w);
-        return ok;
-      });
+             widen(i, connec.data(), nw, w);
+             return ok ? 0 : -1;
+           }) == 0;
     }
     bw = std::max(bw, w);
     pr += w;

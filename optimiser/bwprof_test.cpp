@@ -1,6 +1,7 @@
 // Tests of bandwidth and profile (BWPROF) and list compaction (CMPCON), in core and on
 // an in-memory stand-in of the MD file.
 #include "optimiser/bwprof.h"
+#include "optimiser/mdwords_standin.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,9 @@ namespace {
 
 using runtime::OneBased;
 
-std::vector<std::int32_t> file_words;
-bool fail_writes = false;
-
-void MdRead(std::int32_t ifile, std::int32_t& ipt, std::int32_t nw, std::int32_t* array) {
-  if (ifile != 1 || ipt < 1 || static_cast<std::size_t>(ipt) - 1 + nw > file_words.size()) return;
-  std::copy_n(file_words.begin() + (ipt - 1), nw, array);
-  ipt += nw;
-}
-
-void MdWrite(std::int32_t ifile, std::int32_t& ipt, std::int32_t nw, std::int32_t* array) {
-  if (ifile != 1 || fail_writes || ipt < 1) return;
-  if (static_cast<std::size_t>(ipt) - 1 + nw > file_words.size()) file_words.resize(ipt - 1 + nw);
-  std::copy_n(array, nw, file_words.begin() + (ipt - 1));
-  ipt += nw;
-}
+using testing::Md;
+using testing::UseMdStandIn;
+using testing::DropMdStandIn;
 
 // Slotted layout: node i's list at 1 + (i-1)*slot, as the connectivity stage lays it.
 struct Slotted {
@@ -84,15 +73,14 @@ TEST(Bwprof, DefinitionExamples) {
     EXPECT_EQ(in.bandw, c.bandw);
     EXPECT_EQ(in.profil, c.profil);
     // On the file, with a buffer of one word (lists read in pieces) and of four.
-    file_words = s.connec;
-    SetMdWordTransfer(MdRead, MdWrite);
+    UseMdStandIn(s.connec);
     for (std::size_t buffer : {1u, 4u}) {
       const Figures on = measure(s, 1, buffer);
       EXPECT_EQ(on.status, 0);
       EXPECT_EQ(on.bandw, c.bandw);
       EXPECT_EQ(on.profil, c.profil);
     }
-    SetMdWordTransfer(nullptr, nullptr);
+    DropMdStandIn();
   }
 }
 
@@ -128,7 +116,7 @@ TEST(Bwprof, BadListsAreReported) {
   s.degree[1] = 3;  // list past CONNEC
   EXPECT_EQ(measure(s, 0).status, -1);
   // On the file with no read routine set.
-  SetMdWordTransfer(nullptr, nullptr);
+  DropMdStandIn();
   EXPECT_EQ(measure(slotted({{2}, {1}}, 2), 1, 2).status, -1);
 }
 
@@ -147,15 +135,14 @@ TEST(Cmpcon, ClosesGapsInCoreAndOnFile) {
 
   for (std::size_t buffer : {1u, 2u, 8u}) {
     Slotted f = slotted(lists, 5);
-    file_words = f.connec;
-    SetMdWordTransfer(MdRead, MdWrite);
+    UseMdStandIn(f.connec);
     std::vector<std::int32_t> buf(buffer);
     EXPECT_EQ(CMPCON(5, OneBased<const std::int32_t>(f.degree.data(), 5),
                      OneBased<std::int32_t>(f.rstart.data(), 6),
                      OneBased<std::int32_t>(buf.data(), buf.size()), 1),
               0);
     EXPECT_EQ(f.rstart, starts) << buffer;
-    EXPECT_TRUE(std::equal(packed.begin(), packed.end(), file_words.begin())) << buffer;
+    EXPECT_TRUE(std::equal(packed.begin(), packed.end(), Md().words.begin())) << buffer;
     // The packed lists measure as the slotted ones did.
     const Figures before = measure(slotted(lists, 5), 0);
     const Figures after = measure(f, 1, buffer);
@@ -164,15 +151,14 @@ TEST(Cmpcon, ClosesGapsInCoreAndOnFile) {
   }
   // A failing write is reported.
   Slotted f = slotted(lists, 5);
-  file_words = f.connec;
-  fail_writes = true;
+  UseMdStandIn(f.connec);
+  Md().fail_write_at = 1;
   std::vector<std::int32_t> buf(4);
   EXPECT_EQ(CMPCON(5, OneBased<const std::int32_t>(f.degree.data(), 5),
                    OneBased<std::int32_t>(f.rstart.data(), 6),
                    OneBased<std::int32_t>(buf.data(), buf.size()), 1),
-            -1);
-  fail_writes = false;
-  SetMdWordTransfer(nullptr, nullptr);
+            -7);
+  DropMdStandIn();
 }
 
 }  // namespace

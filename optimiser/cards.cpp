@@ -1,5 +1,5 @@
 // Card and text-line transfers of the FEM input and output units, with the
-// fatal report of a failed transfer.
+// fatal report of a failed read.
 #include "optimiser/cards.h"
 
 #include <cstdio>
@@ -17,13 +17,13 @@ namespace {
 
 bool IsFormatted(std::string_view form) { return runtime::TextEqual(form, "FORMATTED"); }
 
-// Prints the report of a failed transfer on standard error and, when the
-// print unit is open on a file (the log), there too; then stops the program.
-[[noreturn]] void FatalTransfer(int unit, int status, bool reading, bool formatted) {
+// Prints the report of a failed read on standard error and, when the print
+// unit is open on a file (the log), there too; then stops the program.
+[[noreturn]] void FatalRead(int unit, int status, bool formatted) {
   // An end of file where a card must follow is an error, not the end.
   if (status == platform::kIosEof) status = platform::kIosEofDuringRead;
 
-  std::string head = reading ? " *** FATAL INPUT ERROR ON UNIT " : " *** FATAL OUTPUT ERROR ON UNIT ";
+  std::string head = " *** FATAL INPUT ERROR ON UNIT ";
   head += std::to_string(unit);
   std::string file = platform::UnitFileName(unit);
   if (!file.empty()) head += ", FILE " + file;
@@ -32,7 +32,7 @@ bool IsFormatted(std::string_view form) { return runtime::TextEqual(form, "FORMA
   runtime::IOSTXT(status, text);
   std::string lines[3] = {head, " " + std::string(runtime::TrimmedText({text, sizeof text})), {}};
   int nlines = 2;
-  if (reading && formatted && status == platform::kIosInputConversion) {
+  if (formatted && status == platform::kIosInputConversion) {
     lines[nlines++] = " *** RECORD: " + std::string(runtime::TrimmedText(runtime::LastCardLine()));
   }
 
@@ -71,28 +71,23 @@ void REDCRD(std::string_view form, runtime::TextRef name, std::span<float, 4> va
   int unit = OPTUNI().fem_in;
   bool formatted = IsFormatted(form);
   int st = runtime::ReadCard(unit, formatted, name, values);
-  if (st != 0) FatalTransfer(unit, st, true, formatted);
+  if (st != 0) FatalRead(unit, st, formatted);
 }
 
 void REDLIN(std::string_view form, runtime::TextRef line) {
   int unit = OPTUNI().fem_in;
   bool formatted = IsFormatted(form);
   int st = runtime::ReadTextLine(unit, formatted, line);
-  if (st != 0) FatalTransfer(unit, st, true, formatted);
+  if (st != 0) FatalRead(unit, st, formatted);
 }
 
-void WRTCRD(std::string_view form, std::string_view name, std::span<const float, 4> values) {
-  int unit = OPTUNI().fem_out;
-  bool formatted = IsFormatted(form);
-  int st = runtime::WriteCard(unit, formatted, name, values);
-  if (st != 0) FatalTransfer(unit, st, false, formatted);
+std::int32_t WRTCRD(std::string_view form, std::string_view name,
+                    std::span<const float, 4> values) {
+  return runtime::WriteCard(OPTUNI().fem_out, IsFormatted(form), name, values);
 }
 
-void WRTLIN(std::string_view form, std::string_view line) {
-  int unit = OPTUNI().fem_out;
-  bool formatted = IsFormatted(form);
-  int st = runtime::WriteTextLine(unit, formatted, line);
-  if (st != 0) FatalTransfer(unit, st, false, formatted);
+std::int32_t WRTLIN(std::string_view form, std::string_view line) {
+  return runtime::WriteTextLine(OPTUNI().fem_out, IsFormatted(form), line);
 }
 
 }  // namespace nivro

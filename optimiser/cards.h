@@ -36,10 +36,14 @@ void REDCRD(std::string_view form, runtime::TextRef name, std::span<float, 4> va
 // Reads the next text line (72 characters, blank-padded) of the FEM input.
 void REDLIN(std::string_view form, runtime::TextRef line);
 
-// Writes one card to the FEM output.
-void WRTCRD(std::string_view form, std::string_view name, std::span<const float, 4> values);
+// Writes one card to the FEM output. Returns 0 or the I/O status of the write
+// (once the unit failed, every later write gives that status); nothing is
+// reported here, the caller reports the failure with the output's name.
+std::int32_t WRTCRD(std::string_view form, std::string_view name,
+                    std::span<const float, 4> values);
 
 // Writes one text line (cut or blank-padded to 72 characters) to the FEM output.
-void WRTLIN(std::string_view form, std::string_view line);
+// Returns as WRTCRD.
+std::int32_t WRTLIN(std::string_view form, std::string_view line);
 
 }  // namespace nivro

@@ -7,20 +7,39 @@
 #include <vector>
 
 #include "optimiser/bwprof.h"
+#include "optimiser/mdwords.h"
 #include "optimiser/cardstream.h"
 #include "optimiser/elements.h"
 #include "optimiser/exclusion.h"
 #include "optimiser/optmsg.h"
 #include "optimiser/optuni.h"
-#include "optimiser/standins.h"
 #include "platform/format.h"
 #include "platform/units.h"
+#include "runtime/files.h"
 #include "runtime/messages.h"
+
+#include "datahandling/mdaccess.h"
+#include "datahandling/opening.h"
+#include "datahandling/params.h"
 
 namespace nivro {
 namespace {
 
 using runtime::OneBased;
+
+// The highest word pointer of an MD file.
+constexpr std::int64_t kMdFileWords = 2147483640;
+
+MdOpeningHook g_md_opening_hook = nullptr;  // called by MDFINI before OPEN00
+
+// The data handling system's word routines with the argument list of the seam.
+void Mars(std::int32_t ifile, std::int64_t& ipt, std::int32_t nw, std::int32_t* array) {
+  quardo::MARS02(ifile, ipt, nw, array);
+}
+void Maws(std::int32_t ifile, std::int64_t& ipt, std::int32_t nw, std::int32_t* array) {
+  quardo::MAWS02(ifile, ipt, nw, array);
+}
+std::int32_t Ierr() { return quardo::DHSPAR().IERR; }
 
 // Lists of the nodes kept outside CONNEC while the cards are read, for a model whose
 // initial slots do not fit into CONNEC (see FIGELF). Each list is a chain of chunks
@@ -77,6 +96,8 @@ struct Lists {
   std::int32_t lim = 0;               // words of CONNEC
   std::int32_t slots = 80;            // initial slot and least growth
   std::int32_t maxnod = 1;            // highest node met so far
+  std::int32_t ooc = 0;               // > 0: the lists are words of this MD file
+  std::int32_t md_status = 0;         // the failed transfer's status (out of core)
   bool side = false;                  // lists built in STORE, laid out at IEND
   SideLists store;                    // the lists while SIDE is set
   OneBased<std::int32_t> tmp;         // list of the node being updated
@@ -125,6 +146,19 @@ void CompactFor(Lists& l, std::int32_t node, std::int32_t need) {
   }
 }
 
+// The two lines that report the growth of a slot for a GELMNT2 element.
+void ReportExpansion(const Lists& l, std::int32_t node, std::int32_t inc, std::int64_t t) {
+  const std::array<platform::OutItem, 5> items = {std::int64_t{inc}, t, std::int64_t{node},
+                                                  std::int64_t{l.maxnod}, std::int64_t{l.lim}};
+  platform::WriteFormatted(OPTUNI().print,
+                           "(5X,'FIGELM  Expanding connectivity table.'/13X,'IEXP:',I8,"
+                           "' ITMP:',I8,' NODELI:',I8,' MAXTMP:',I8,' MAXWOR:',I10)",
+                           items);
+}
+
+std::int32_t ExpandOnFile(Lists& l, std::int32_t node, std::int32_t inc, std::int64_t t,
+                          bool report);
+
 // Grows the slot of NODE, whose list is to become NEED words long (DEGREE(NODE) still
 // counts the words it has in CONNEC): INC = max(SLOTS, NEED - slot);
 // T = DEGREE(N) + RSTART(N) + INC with NODE's new degree; when T >= LIM the lists are
@@ -138,6 +172,7 @@ std::int32_t Expand(Lists& l, std::int32_t node, std::int32_t need, bool report)
     return static_cast<std::int64_t>(dn) + l.rstart(l.n) + inc;
   };
   std::int64_t t = top();
+  if (l.ooc > 0) return ExpandOnFile(l, node, inc, t, report);
   if (t >= l.lim) {
     CompactFor(l, node, need);
     t = top();
@@ -149,19 +184,53 @@ std::int32_t Expand(Lists& l, std::int32_t node, std::int32_t need, bool report)
       l.maxnod > node ? static_cast<std::int64_t>(l.rstart(l.maxnod)) + l.degree(l.maxnod) - 1
                       : first - 1;
   if (last + inc > l.lim) return NoRoom(l);
-  if (report) {
-    const std::array<platform::OutItem, 5> items = {std::int64_t{inc}, t, std::int64_t{node},
-                                                    std::int64_t{l.maxnod},
-                                                    std::int64_t{l.lim}};
-    platform::WriteFormatted(OPTUNI().print,
-                             "(5X,'FIGELM  Expanding connectivity table.'/13X,'IEXP:',I8,"
-                             "' ITMP:',I8,' NODELI:',I8,' MAXTMP:',I8,' MAXWOR:',I10)",
-                             items);
-  }
+  if (report) ReportExpansion(l, node, inc, t);
   if (last >= first) {
     std::int32_t* base = l.connec.data();  // base[k - 1] is CONNEC(k)
     std::memmove(base + (first - 1 + inc), base + (first - 1),
                  static_cast<std::size_t>(last - first + 1) * sizeof(std::int32_t));
+  }
+  for (std::int32_t m = node + 1; m <= l.n + 1; ++m) l.rstart(m) += inc;
+  return 0;
+}
+
+// Out of core: the words of the lists of NODE+1..MAXNOD move up by INC on the MD file,
+// in one read and one write through CONNEC when they fit into it, else list by list
+// from MAXNOD down (no words move when NODE is the highest node met). No room test
+// applies but the file's own limit. Returns 0, or -1 (the file would pass its limit),
+// or the negative status of a failed transfer (in MD_STATUS too).
+std::int32_t ExpandOnFile(Lists& l, std::int32_t node, std::int32_t inc, std::int64_t t,
+                          bool report) {
+  if (static_cast<std::int64_t>(l.rstart(l.n + 1)) + inc > kMdFileWords) return NoRoom(l);
+  if (report) ReportExpansion(l, node, inc, t);
+  if (l.maxnod > node) {
+    const std::int64_t first = l.rstart(node + 1);
+    const std::int64_t last = static_cast<std::int64_t>(l.rstart(l.maxnod)) + l.degree(l.maxnod) - 1;
+    const std::int64_t count = last - first + 1;
+    std::int32_t st = 0;
+    if (count <= 0) {
+      st = 0;
+    } else if (count <= l.lim) {
+      const auto nw = static_cast<std::int32_t>(count);
+      st = ReadMdWords(l.ooc, first, nw, l.connec.data());
+      if (st == 0) st = WriteMdWords(l.ooc, first + inc, nw, l.connec.data());
+    } else {
+      for (std::int32_t m = l.maxnod; m > node && st == 0; --m) {
+        const std::int32_t d = l.degree(m);
+        for (std::int32_t done = 0; done < d && st == 0;) {
+          // From the top of the list down, so that no word is overwritten before it moved.
+          const std::int32_t nw = std::min(l.lim, d - done);
+          const std::int64_t at = static_cast<std::int64_t>(l.rstart(m)) + d - done - nw;
+          st = ReadMdWords(l.ooc, at, nw, l.connec.data());
+          if (st == 0) st = WriteMdWords(l.ooc, at + inc, nw, l.connec.data());
+          done += nw;
+        }
+      }
+    }
+    if (st != 0) {
+      l.md_status = st;
+      return st;
+    }
   }
   for (std::int32_t m = node + 1; m <= l.n + 1; ++m) l.rstart(m) += inc;
   return 0;
@@ -172,9 +241,11 @@ std::int32_t Expand(Lists& l, std::int32_t node, std::int32_t need, bool report)
 // grown; its list is then compacted down before it would pass the end.
 // Returns 0 or -1 (no room).
 std::int32_t MakeRoom(Lists& l, std::int32_t node, std::int32_t need, bool report) {
-  if (need > l.rstart(node + 1) - l.rstart(node) && Expand(l, node, need, report) != 0) {
-    return -1;
+  if (need > l.rstart(node + 1) - l.rstart(node)) {
+    const std::int32_t st = Expand(l, node, need, report);
+    if (st != 0) return st;
   }
+  if (l.ooc > 0) return 0;
   auto end = [&] { return static_cast<std::int64_t>(l.rstart(node)) + need - 1; };
   if (end() > l.lim) {
     CompactFor(l, node, need);
@@ -189,9 +260,10 @@ std::int32_t MakeRoom(Lists& l, std::int32_t node, std::int32_t need, bool repor
 // and the entry is made all the same.
 std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_error) {
   const OneBased<const std::int32_t> tmp_in(l.tmp.data(), l.tmp.size());
+  const bool in_connec = !l.side && l.ooc <= 0;  // the lists lie in CONNEC
   // The lists of the element's nodes lie apart in CONNEC: ask for all of them at once,
   // so that their cache misses overlap instead of following one another.
-  if (!l.side) {
+  if (in_connec) {
     for (std::int32_t j = 1; j <= nel; ++j) {
       __builtin_prefetch(l.connec.data() + (l.rstart(l.elnod(j)) - 1));
     }
@@ -200,18 +272,19 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
     const std::int32_t node = l.elnod(j);
     l.maxnod = std::max(l.maxnod, node);
     const std::int32_t d0 = l.degree(node);
-    // The list as it stands: in CONNEC, or copied from STORE into TMP(1..d0). The nodes
-    // it gains go to TMP(base+1..); DEGREE(node) stays d0 until they are written.
-    const std::int32_t* list;
-    std::int32_t base = 0;
     if (l.side) {
       l.store.Read(node, d0, l.tmp);
-      list = l.tmp.data();
-      base = d0;
+    } else if (l.ooc > 0) {
+      const std::int32_t st = ReadMdWords(l.ooc, l.rstart(node), d0, l.tmp.data());
+      if (st != 0) {
+        l.md_status = st;
+        return st;
+      }
     } else {
-      list = l.connec.data() + (l.rstart(node) - 1);
+      for (std::int32_t k = 0; k < d0; ++k) l.tmp(k + 1) = l.connec(l.rstart(node) + k);
     }
-    std::int32_t d = d0;
+    const std::int32_t* list = l.tmp.data();
+    std::int32_t d = d0;  // the list in TMP(1..d); DEGREE(node) stays d0 until written
     for (std::int32_t k = 1; k <= nel; ++k) {
       if (k == j) continue;
       const std::int32_t v = l.elnod(k);
@@ -230,7 +303,7 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
         degree_error = true;
       }
       d = static_cast<std::int32_t>(next);
-      l.tmp(static_cast<std::size_t>(base + d - d0)) = v;
+      l.tmp(static_cast<std::size_t>(d)) = v;
     }
     if (l.side) {
       // The lists must fit into CONNEC once they are laid out one after the other.
@@ -239,10 +312,18 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
       l.degree(node) = d;
       continue;
     }
-    // Growing or compacting keeps the list's first d0 words; the new ones follow them.
-    if (MakeRoom(l, node, d, !gelmnt1) != 0) return -1;
+    const std::int32_t room_st = MakeRoom(l, node, d, !gelmnt1);
+    if (room_st != 0) return room_st;
     l.degree(node) = d;
-    for (std::int32_t k = d0; k < d; ++k) l.connec(l.rstart(node) + k) = l.tmp(k - d0 + 1);
+    if (l.ooc > 0) {
+      const std::int32_t st = WriteMdWords(l.ooc, l.rstart(node), d, l.tmp.data());
+      if (st != 0) {
+        l.md_status = st;
+        return st;
+      }
+      continue;
+    }
+    for (std::int32_t k = 0; k < d; ++k) l.connec(l.rstart(node) + k) = l.tmp(k + 1);
   }
   return 0;
 }
@@ -258,6 +339,11 @@ void LayOut(Lists& l) {
     pos += d;
   }
   l.rstart(l.n + 1) = pos;
+}
+
+// A failed transfer on the MD file: the line on the print unit.
+void ReportFileError() {
+  platform::WriteRecord(OPTUNI().print, " *** FIGELF Error writing connection table.");
 }
 
 // Reports an element node outside 1..N: message lines and severity -1.
@@ -301,7 +387,7 @@ std::int32_t ReadGelmnt1(Lists& l, Reader& r) {
   std::int32_t st = 0;
   ELNODS(Anint(r.card.value(3)), nel, st);
   if (st < 0) {
-    WALK00();
+    quardo::WALK00();
     return st;
   }
   if (!ElementFits(l, nel)) return -1;
@@ -342,6 +428,27 @@ std::int32_t ReadGelmnt2(Lists& l, Reader& r, bool& degree_error) {
 
 }  // namespace
 
+void MDFINI() {
+  std::int32_t lenext = 800000;
+  quardo::IDHS00("LENEXT", lenext, 1);
+  runtime::PUTNAM("PUT-MD-FILE-01", "NIVRO-MD-01");
+  if (g_md_opening_hook != nullptr) g_md_opening_hook();
+  std::int32_t ncda = 0, nsf = 0, nwr = 1024;
+  std::int32_t mnwsr[1] = {0};
+  const std::int32_t mnws[1] = {1}, mcdfu[2] = {0, 0}, mmdfu[1] = {-11}, msfu[1] = {0};
+  quardo::OPEN00(ncda, 1, nsf, nwr, mnwsr, mnws, mcdfu, mmdfu, msfu);
+  const std::int32_t one[1] = {1};
+  quardo::MDPR00(1, one, one);
+  SetMdWordTransfer(Mars, Maws, Ierr);
+}
+
+void CloseMdFile() {
+  SetMdWordTransfer(nullptr, nullptr, nullptr);
+  quardo::DhsCloseFiles();
+}
+
+void SetMdOpeningHook(MdOpeningHook hook) { g_md_opening_hook = hook; }
+
 void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int32_t lim,
             std::int32_t& nexcl1, std::int32_t& nexcl2, std::int32_t exflag,
             runtime::OneBased<std::int32_t> excl, runtime::OneBased<std::int32_t> tmp,
@@ -349,7 +456,6 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
             runtime::OneBased<std::int32_t> connec, std::int32_t ooc,
             runtime::OneBased<std::int32_t> elnod, std::int64_t& bw0, std::int64_t& pr0,
             std::int32_t nnodes, std::int32_t slevel, std::int32_t& istat) {
-  if (ooc > 0) runtime::SYSERR("FIGELF");  // the lists are always in core here
   istat = 0;
   nexcl1 = 0;
   nexcl2 = 0;
@@ -364,10 +470,12 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
   l.rstart = rstart;
   l.connec = connec;
   l.elnod = elnod;
+  l.ooc = ooc > 0 ? ooc : 0;
   // The slots of SLOTS words lie in CONNEC when N * SLOTS words fit. Otherwise (at
   // level 0 from about 23,000 nodes) the lists are built outside CONNEC and laid out
   // one after the other at IEND; no slot grows then.
-  l.side = static_cast<std::int64_t>(l.slots) * n > l.lim;
+  // Out of core the slots are words of the MD file and always fit.
+  l.side = l.ooc == 0 && static_cast<std::int64_t>(l.slots) * n > l.lim;
   if (l.side) l.store.Reset(n);
   for (std::int32_t i = 1; i <= n + 1; ++i) {
     rstart(i) = l.side ? 1 : 1 + (i - 1) * l.slots;
@@ -410,6 +518,7 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
       do {
         const std::int32_t st = g1 ? ReadGelmnt1(l, r) : ReadGelmnt2(l, r, degree_error);
         if (st != 0) {
+          if (l.md_status != 0) ReportFileError();
           istat = st;
           g_figelf.no_room = l.no_room;
           return;
@@ -432,9 +541,11 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
 
   // Finish: take out the excluded nodes, then bandwidth and profile of the rest.
   if (nexcl1 > 0 && nexcl1 <= nnodes / 2) {
-    if (EXCNOD(excl, tmp, elnod, degree, rstart, connec, ooc, nnodes, nexcl1, nexcl2, exflag) !=
-        0) {
-      istat = -1;
+    const std::int32_t st =
+        EXCNOD(excl, tmp, elnod, degree, rstart, connec, l.ooc, nnodes, nexcl1, nexcl2, exflag);
+    if (st != 0) {
+      if (l.ooc > 0) ReportFileError();
+      istat = st;
       return;
     }
   } else {
@@ -445,8 +556,14 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
   // TMP(1..NEXCL2) holds the neighbours already (EXCNOD's EXCL2); the fixed nodes
   // follow them. BWPROF's numbering goes to EXCL, which becomes the identity.
   for (std::int32_t k = 1; k <= nexcl1; ++k) tmp(nexcl2 + k) = excl(k);
-  if (BWPROF(nact, degree, rstart, connec, ooc, bw0, pr0, excl) != 0) {
-    istat = -1;
+  const std::int32_t bst = BWPROF(nact, degree, rstart, connec, l.ooc, bw0, pr0, excl);
+  if (bst != 0) {
+    if (l.ooc > 0) {
+      ReportFileError();
+      istat = Ierr() < 0 ? Ierr() : -1;
+    } else {
+      istat = -1;
+    }
   }
   for (std::int32_t i = 1; i <= nnodes; ++i) excl(i) = i;
 }

@@ -10,6 +10,20 @@
 
 namespace nivro {
 
+// MDFINI: opens the data handling system for the out-of-core road: LENEXT 800000, one
+// scratch MD file (MD-file 1, unit 11, word addressable, single precision), and the
+// MD-file word seam set to MARS02 / MAWS02. A failure leaves the error flag negative,
+// so that the first transfer fails. The caller then passes OOC = 1.
+void MDFINI();
+// Closes the data handling system's files (the scratch MD file is gone) and clears the
+// seam. Nothing when it was not opened.
+void CloseMdFile();
+// A routine that MDFINI calls just before it opens the data handling system, so that
+// a test can change the system's parameters (e.g. a pool of a few buffers); nullptr
+// (the default) calls none.
+using MdOpeningHook = void (*)();
+void SetMdOpeningHook(MdOpeningHook hook);
+
 // FIGELF: reads the cards of the FEM input up to IEND and builds the lists of
 // nodes 1..N in core. For each element and each of its nodes, the other nodes are
 // appended to the node's list unless its list held them before this element.
@@ -19,7 +33,10 @@ namespace nivro {
 // would reach LIM). When the slots do not fit (at level 0 from about 23,000 nodes),
 // the lists are built outside the work array and laid out one after the other at
 // IEND: RSTART(i) = 1 + DEGREE(1) + ... + DEGREE(i-1) for i = 1..N+1; no slot grows
-// and no growth is reported then. BNBCD records with EXFLAG >= 2 mark fully fixed
+// and no growth is reported then. OOC > 0: the lists are words of MD-file OOC (word
+// k for CONNEC(k)), read and written through the MD-file seam with CONNEC(1..LIM)
+// as the buffer of the moves; the slots always fit, and a failed transfer prints
+// " *** FIGELF Error writing connection table." and gives ISTAT = the error flag. BNBCD records with EXFLAG >= 2 mark fully fixed
 // nodes, which EXCNOD then takes out (EXFLAG 3: their neighbours too); NEXCL1 and
 // NEXCL2 are their numbers (0 with EXFLAG 1). At IEND: BW0 and PR0 of nodes
 // 1..NNODES-NEXCL1-NEXCL2, TMP(1..NEXCL2) the neighbours and
@@ -34,7 +51,7 @@ namespace nivro {
 // A GELMNT2 element whose node gets more than MAXDEG neighbours is reported
 // (message 6) and ISTAT = -1, the entry is made and reading goes on; for GELMNT1 it
 // is an internal error (SYSERR "FIGELF").
-// REQUIRES: OOC = 0 (lists in core); EXCL, TMP, DEGREE, ELNOD hold at least N+1
+// REQUIRES: EXCL, TMP, DEGREE, ELNOD hold at least N+1
 // words, RSTART N+1, CONNEC LIM; NNODES <= N.
 void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int32_t lim,
             std::int32_t& nexcl1, std::int32_t& nexcl2, std::int32_t exflag,

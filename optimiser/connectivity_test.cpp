@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "optimiser/cards.h"
+#include "optimiser/mdwords_standin.h"
 #include "optimiser/testfem.h"
 
 namespace nivro {
@@ -41,7 +42,7 @@ runtime::OneBased<T> View(std::vector<T>& v) {
 }
 
 Built Build(std::int32_t n, std::int32_t lim, std::int32_t slevel = 1, std::int32_t exflag = 1,
-            std::int32_t maxdeg = 2147483647) {
+            std::int32_t maxdeg = 2147483647, std::int32_t ooc = 0) {
   Built b;
   b.n = n;
   b.excl.assign(n + 1, -7);
@@ -51,7 +52,7 @@ Built Build(std::int32_t n, std::int32_t lim, std::int32_t slevel = 1, std::int3
   b.connec.assign(lim, -7);
   b.elnod.assign(n + 1, -7);
   FIGELF("FORMATTED", n, maxdeg, lim, b.nexcl1, b.nexcl2, exflag, View(b.excl), View(b.tmp),
-         View(b.degree), View(b.rstart), View(b.connec), 0, View(b.elnod), b.bw0, b.pr0, n,
+         View(b.degree), View(b.rstart), View(b.connec), ooc, View(b.elnod), b.bw0, b.pr0, n,
          slevel, b.istat);
   return b;
 }
@@ -434,6 +435,101 @@ TEST_F(FigelfTest, ReferenceAdjacency) {
     ++checked;
   }
   EXPECT_GT(checked, 20);
+}
+
+}  // namespace
+}  // namespace nivro
+
+namespace nivro {
+namespace {
+
+// The lists of a build on the in-memory MD file, as lists.
+std::vector<std::vector<std::int32_t>> FileLists(const Built& b) {
+  std::vector<std::vector<std::int32_t>> out;
+  const std::vector<std::int32_t>& w = testing::Md().words;
+  for (std::int32_t i = 1; i <= b.n; ++i) {
+    const auto from = w.begin() + (b.rstart[i - 1] - 1);
+    out.emplace_back(from, from + b.degree[i - 1]);
+  }
+  return out;
+}
+
+std::vector<std::vector<std::int32_t>> CoreLists(const Built& b) {
+  std::vector<std::vector<std::int32_t>> out;
+  for (std::int32_t i = 1; i <= b.n; ++i) out.push_back(b.List(i));
+  return out;
+}
+
+// Out of core the lists, their layout, the exclusion and the figures are those of the
+// in-core build, whatever the size of the buffer that the moves go through.
+TEST_F(FigelfTest, ListsOnTheFileMatchTheInCoreBuild) {
+  // Node 3 and then node 1 outgrow their slots; node 1's growth moves node 3's long list.
+  std::vector<std::vector<int>> grow;
+  for (int v = 4; v <= 170; ++v) grow.push_back({3, v});
+  for (int v = 4; v <= 90; ++v) grow.push_back({1, v});
+  grow.push_back({1, 2});
+  // The highest node met outgrows its slot: no list above it moves.
+  std::vector<std::vector<int>> top;
+  for (int v = 1; v <= 99; ++v) top.push_back({100, v});
+  std::vector<std::string> fixed = {CardLine("BNBCD", 2, 6, 4, 4), CardLine("", 4, 4, 4, 4),
+                                    CardLine("BNBCD", 6, 2, 4, 4), CardLine("", 0, 0, 0, 0)};
+  const std::vector<std::string> chain = Elements({{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6},
+                                                  {6, 7}, {7, 8}, {3, 3, 8}});
+  fixed.insert(fixed.end(), chain.begin(), chain.end());
+  struct Case {
+    const char* what;
+    std::vector<std::string> body;
+    std::int32_t n, slevel, exflag;
+  } cases[] = {{"growth", Elements(grow), 170, 1, 1},
+               {"highest node grows", Elements(top), 100, 1, 1},
+               {"level 2", Elements(grow), 170, 2, 1},
+               {"exclusion 3", fixed, 8, 1, 3},
+               {"exclusion 2", fixed, 8, 1, 2}};
+  for (const Case& c : cases) {
+    platform::CloseUnit(OPTUNI().fem_in);
+    Input(c.body);
+    const Built core = Build(c.n, 1999998, c.slevel, c.exflag);
+    ASSERT_EQ(core.istat, 0) << c.what;
+    for (std::int32_t lim : {1000, 7}) {  // one move, or list by list in pieces
+      SCOPED_TRACE(std::string(c.what) + " LIM " + std::to_string(lim));
+      testing::UseMdStandIn();
+      platform::RewindUnit(OPTUNI().fem_in);
+      const Built file = Build(c.n, lim, c.slevel, c.exflag, 2147483647, 1);
+      testing::DropMdStandIn();
+      ASSERT_EQ(file.istat, 0);
+      EXPECT_EQ(file.degree, core.degree);
+      EXPECT_EQ(std::vector<std::int32_t>(file.rstart.begin(), file.rstart.end() - 1),
+                std::vector<std::int32_t>(core.rstart.begin(), core.rstart.end() - 1));
+      EXPECT_EQ(FileLists(file), CoreLists(core));
+      EXPECT_EQ(file.bw0, core.bw0);
+      EXPECT_EQ(file.pr0, core.pr0);
+      EXPECT_EQ(file.nexcl1, core.nexcl1);
+      EXPECT_EQ(file.nexcl2, core.nexcl2);
+      EXPECT_EQ(std::vector<std::int32_t>(file.tmp.begin(), file.tmp.begin() + 2),
+                std::vector<std::int32_t>(core.tmp.begin(), core.tmp.begin() + 2));
+      EXPECT_EQ(file.elnod, core.elnod);
+    }
+  }
+}
+
+// A failed transfer on the file ends the build with the error flag and FIGELF's line.
+TEST_F(FigelfTest, FailedTransferOnTheFileEndsTheBuild) {
+  for (const bool fail_read : {false, true}) {
+    SCOPED_TRACE(fail_read ? "read" : "write");
+    platform::CloseUnit(OPTUNI().fem_in);
+    Input(Elements({{1, 2}, {2, 3}, {3, 1}}));
+    testing::UseMdStandIn();
+    if (fail_read) testing::Md().fail_read_at = 3;
+    else testing::Md().fail_write_at = 2;
+    std::vector<std::string> printed;
+    platform::SetStandardOutputForTest(&printed);
+    const Built b = Build(3, 100, 1, 1, 2147483647, 1);
+    platform::SetStandardOutputForTest(nullptr);
+    testing::DropMdStandIn();
+    EXPECT_EQ(b.istat, fail_read ? -1 : -7);
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed.back(), " *** FIGELF Error writing connection table.");
+  }
 }
 
 }  // namespace

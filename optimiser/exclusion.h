@@ -1,6 +1,7 @@
 // Node exclusion: fully fixed nodes (and, on request, their neighbours) are
 // taken out of the adjacency before renumbering and moved to the end of the
-// numbering. The lists are in core (IFILE <= 0); list words are CONNEC(1..LIM).
+// numbering. The list words are CONNEC(1..LIM) (IFILE <= 0) or words of MD-file
+// IFILE, moved through the MD-file seam (optimiser/mdwords.h).
 #pragma once
 
 #include <cstdint>
@@ -29,8 +30,9 @@ std::int32_t EXCNOD(runtime::OneBased<std::int32_t> excl, runtime::OneBased<std:
 
 // REMNOD: removes node V from the list of each node u of V's list (one entry of V
 // per entry u, the gap closed, DEGREE(u) - 1). An entry u whose list does not
-// hold V (or that is 0 or V itself) becomes 0 in V's list.
-void REMNOD(runtime::OneBased<std::int32_t> degree, runtime::OneBased<const std::int32_t> rstart,
+// hold V (or that is 0 or V itself) becomes 0 in V's list. Returns 0, or the
+// negative status of a failed transfer.
+std::int32_t REMNOD(runtime::OneBased<std::int32_t> degree, runtime::OneBased<const std::int32_t> rstart,
             runtime::OneBased<std::int32_t> connec, std::int32_t ifile, std::int32_t v);
 
 // RENNOD: the last active node LAST gets the number V and LAST goes down by one.
@@ -38,7 +40,8 @@ void REMNOD(runtime::OneBased<std::int32_t> degree, runtime::OneBased<const std:
 // LAST's neighbours becomes V, V's slot grows when it is shorter than LAST's list
 // (the words from RSTART(V+1) to the end of LAST's list move up, RSTART(V+1..LAST)
 // follow), LAST's list is copied into V's slot and DEGREE(V) = DEGREE(LAST).
-// Returns 0, or -1 (nothing changed) when the words moved would pass CONNEC's end.
+// Returns 0, or -1 (nothing changed) when the words moved would pass CONNEC's end
+// (the file's limit), or the negative status of a failed transfer.
 std::int32_t RENNOD(runtime::OneBased<std::int32_t> degree, runtime::OneBased<std::int32_t> rstart,
                     runtime::OneBased<std::int32_t> connec, std::int32_t ifile,
                     std::int32_t& last, std::int32_t v);

@@ -19,6 +19,14 @@ namespace {
 
 using runtime::OneBased;
 
+// The first failed write of the copy (0 none); the copy stops at the next
+// record once it is set.
+std::int32_t g_write_status = 0;
+
+void NoteWrite(std::int32_t status) {
+  if (g_write_status == 0) g_write_status = status;
+}
+
 // The numbering and form of one copy.
 struct Copy {
   std::string_view form;
@@ -29,7 +37,7 @@ struct Copy {
 };
 
 void Write(const Copy& c, const Card& card) {
-  WRTCRD(c.form, card.Name(), std::span<const float, 4>(card.values));
+  NoteWrite(WRTCRD(c.form, card.Name(), std::span<const float, 4>(card.values)));
 }
 
 void ReadNext(const Copy& c, Card& card) { ReadCard(c.form, card); }
@@ -60,7 +68,7 @@ void CopyLines(const Copy& c, std::int64_t count) {
   char line[72];
   for (std::int64_t i = 0; i < count; ++i) {
     REDLIN(c.form, runtime::TextRef(line));
-    WRTLIN(c.form, std::string_view(line, sizeof line));
+    NoteWrite(WRTLIN(c.form, std::string_view(line, sizeof line)));
   }
 }
 
@@ -105,7 +113,7 @@ void CopyEchoedRecord(const Copy& c, const Card& card) {
   char line[72];
   for (std::int32_t i = 0; i < Anint(card.value(3)); ++i) {
     REDLIN(c.form, runtime::TextRef(line));
-    WRTLIN(c.form, std::string_view(line, sizeof line));
+    NoteWrite(WRTLIN(c.form, std::string_view(line, sizeof line)));
     runtime::MSGPUT(std::string_view(line, sizeof line));
     runtime::MSGUSE(0);
   }
@@ -304,7 +312,8 @@ std::int32_t RENREC(std::string_view form, const Card& first, std::int32_t index
 std::int32_t NEWFEM(std::string_view form, std::int32_t n, std::int32_t nnodes,
                     OneBased<const std::int32_t> oldnum, OneBased<const std::int32_t> newnum,
                     OneBased<std::int32_t> gnode, OneBased<std::int32_t> gcoord) {
-  Copy c{form, newnum, nnodes, false};
+  Copy c{form, newnum, nnodes, false, {}};
+  g_write_status = 0;
   const OneBased<const std::int32_t> gn(gnode.data(), gnode.size());
   const OneBased<const std::int32_t> gc(gcoord.data(), gcoord.size());
   std::int32_t ngnode = 0;
@@ -367,7 +376,9 @@ std::int32_t NEWFEM(std::string_view form, std::int32_t n, std::int32_t nnodes,
       } while (card.name == first.name || NameIs(card, ""));
     }
     if (c.bad) return -1;
+    if (g_write_status != 0) return g_write_status;
   }
+  if (g_write_status != 0) return g_write_status;
   if (ngnode > 0 && ngnode < nnodes) {
     ReportMissingCards("GNODE", ngnode, nnodes);
     return -1;

@@ -19,8 +19,10 @@ namespace nivro {
 // lines echoed as messages) the DATE record of this run is written.
 // Returns 0 when the copy is complete; -1 when the input cannot be renumbered
 // (a node reference outside 1..NNODES, GNODE or GCOORD cards that are not one
-// per node in ascending order; each reported by a message), or the status of a
-// failed DATE record. On failure the output is incomplete.
+// per node in ascending order; each reported by a message), or the I/O status
+// of a failed DATE record or of the first failed write (the copy stops at the
+// record after it; reported by the caller, who knows the output's name). On
+// failure the output is incomplete.
 // REQUIRES: NEWNUM(1..NNODES) and OLDNUM(1..NNODES) are inverse permutations.
 std::int32_t NEWFEM(std::string_view form, std::int32_t n, std::int32_t nnodes,
                     runtime::OneBased<const std::int32_t> oldnum,

@@ -105,6 +105,30 @@ void NotEnoughWorkSpace() {
   PrintList(" optimize this interface file");
 }
 
+// Out of core: the work-space lines and the note that the lists were on file.
+void NotEnoughWorkSpaceOnFile() {
+  NotEnoughWorkSpace();
+  PrintList(" with connectivity table on file.");
+}
+
+// The end of a failed out-of-core renumbering.
+void OutOfCoreFailed() {
+  runtime::MSGPUT(" ");
+  runtime::MSGPUT("OUT OF CORE OPTIMAZATION FAILED");
+  runtime::MSGPUT(" ");
+  runtime::MSGUSE(3);
+}
+
+// Step 10's rule: out of core when SLEVEL = 1 and 100 NNODES > LIM, or SLEVEL >= 2 and
+// NNODES^2 > LIM (exact 64-bit products); never at SLEVEL <= 0.
+bool OutOfCoreRule(std::int32_t slevel, std::int64_t nnodes, std::int64_t lim) {
+  return (slevel == 1 && 100 * nnodes > lim) || (slevel >= 2 && nnodes * nnodes > lim);
+}
+OutOfCoreDecision g_out_of_core_decision = OutOfCoreRule;
+
+// At level 2 and above the slots of N words must fit the MD file's word limit.
+constexpr std::int64_t kMaxLevel2Nodes = 46340;
+
 // The report of a failed write of an output: the file's name and the status.
 void ReportWriteError(std::string_view what, std::int32_t unit, std::int32_t status) {
   runtime::MSGPUT("Error writing the " + std::string(what) + ":");
@@ -208,21 +232,22 @@ void RunBody(RunState& r) {
   IssueBlank();
   IssueValue(-10, r.nnodes);
 
-  // Step 10: in core or out of core (exact 64-bit products).
-  const std::int64_t nn = r.nnodes;
-  const bool out_of_core =
-      (r.slevel == 1 && 100 * nn > lay.lim) || (r.slevel >= 2 && nn * nn > lay.lim);
-  if (out_of_core) {
+  // Step 10: in core or out of core.
+  if (g_out_of_core_decision(r.slevel, r.nnodes, lay.lim)) {
     IssueBlank();
-    runtime::MSGPUT("Out of core version of optimizer not available.");
-    runtime::MSGPUT("The connectivity table of this model does not fit in core;");
-    runtime::MSGPUT("no output is written.");
-    runtime::MSGUSE(-1);
-    return;
+    runtime::MSGPUT("Out of core version of NIVRO is used, Connectivity table stored on file.");
+    runtime::MSGUSE(0);
+    MDFINI();
+    r.ooc = 1;
   }
   // The new interface file gathers the GCOORD cards from W(p6), 4 words a node.
   if (10 * static_cast<std::int64_t>(r.n) + 10 > kWorkWords) {
     NotEnoughWorkSpace();
+    return;
+  }
+  // Slots of N words for N nodes pass the file's word limit from 46,341 nodes on.
+  if (r.ooc > 0 && r.slevel >= 2 && r.n > kMaxLevel2Nodes) {
+    NotEnoughWorkSpaceOnFile();
     return;
   }
 
@@ -239,7 +264,13 @@ void RunBody(RunState& r) {
   if (r.istat != 0) {
     // Lists that outgrow the work array are reported here; FIGELF's other
     // failures have reported themselves.
-    if (FigelfRanOutOfRoom()) NotEnoughWorkSpace();
+    if (FigelfRanOutOfRoom()) {
+      if (r.ooc > 0) {
+        NotEnoughWorkSpaceOnFile();
+      } else {
+        NotEnoughWorkSpace();
+      }
+    }
     return;
   }
 
@@ -253,26 +284,43 @@ void RunBody(RunState& r) {
   r.nact = r.nnodes - r.nexcl1 - r.nexcl2;
   if (r.nact <= 2) return;
 
-  // Step 14: work space for the renumbering: the words after the lists of nodes 1..NACT.
+  // Step 14: work space for the renumbering: in core the words after the lists of
+  // nodes 1..NACT; out of core (lists compacted on the file) the words after the NACT
+  // words of CONNEC that serve as the transfer buffer.
   auto measure = [&] {
     r.lused = std::max<std::int64_t>(rstart(r.nact) + lay.p7 + r.nact,
                                      lay.p7 + rstart(r.nact) + degree(r.nact));
     r.lfree = kWorkWords + 1 - r.lused;
   };
-  measure();
-  if (r.lfree < 6 * static_cast<std::int64_t>(r.nact) + 3) {
-    CMPCON(r.nact, degree, rstart, connec, r.ooc);
-    measure();
-    if (r.lfree < 4 * static_cast<std::int64_t>(r.nact) + 3) {
-      NotEnoughWorkSpace();
+  if (r.ooc > 0) {
+    if (CMPCON(r.nact, degree, rstart, connec, r.ooc) != 0) {
+      OutOfCoreFailed();
       return;
+    }
+    r.lused = lay.p7 + r.nact;
+    r.lfree = kWorkWords + 1 - r.lused;
+    if (r.lfree < 4 * static_cast<std::int64_t>(r.nact) + 3) {
+      NotEnoughWorkSpaceOnFile();
+      return;
+    }
+  } else {
+    measure();
+    if (r.lfree < 6 * static_cast<std::int64_t>(r.nact) + 3) {
+      CMPCON(r.nact, degree, rstart, connec, r.ooc);
+      measure();
+      if (r.lfree < 4 * static_cast<std::int64_t>(r.nact) + 3) {
+        NotEnoughWorkSpace();
+        return;
+      }
     }
   }
 
-  // Step 15: renumbering: the level structure, else the row table.
+  // Step 15: renumbering: the level structure, else (in core) the row table. Out of
+  // core the NACT words of CONNEC are the buffer into which the lists are read.
   OneBased<std::int32_t> newnum = W(lay.p1, np1);
   OneBased<std::int32_t> oldnum = W(1, np1);
-  g_level_structure_driver(r.nact, degree, rstart, connec, r.ooc, optpro,
+  const OneBased<std::int32_t> lists = r.ooc > 0 ? W(lay.p7, r.nact) : connec;
+  g_level_structure_driver(r.nact, degree, rstart, lists, r.ooc, optpro,
                            static_cast<std::int32_t>(r.lfree), permut, W(r.lused, r.lfree),
                            r.bw1, r.pr1, r.istat, r.ispace);
   if (r.istat == 0) {
@@ -282,6 +330,10 @@ void RunBody(RunState& r) {
                                        static_cast<std::int64_t>(r.istat),
                                        static_cast<std::int64_t>(r.ispace)};
     platform::WriteRecord(OPTUNI().print, platform::ListWrite(items));
+    if (r.ooc > 0) {
+      OutOfCoreFailed();
+      return;
+    }
     std::int32_t choice = r.choice;
     if (ROWREN(r.nnodes, r.n, choice, kWorkWords, 1, r.bw0, r.pr0, r.bw1, r.pr1, oldnum,
                newnum, W(lay.p2, np1), W(lay.p3, np1), degree, rstart, permut,
@@ -342,12 +394,18 @@ void SetLevelStructureDriver(LevelStructureDriver driver) {
   g_level_structure_driver = driver != nullptr ? driver : GPSREN;
 }
 
+void SetOutOfCoreDecision(OutOfCoreDecision decision) {
+  g_out_of_core_decision = decision != nullptr ? decision : OutOfCoreRule;
+}
+
 void OPTRUN() {
   g_run = RunState{};
   // An interrupted run leaves no output (the log has each record at once).
   RemoveOutputsOnInterrupt();
   RunBody(g_run);
-  // Step 20: the end. An unfinished output never takes the place of anything.
+  // Step 20: the end. An unfinished output never takes the place of anything;
+  // the scratch MD file goes with its descriptor.
+  CloseMdFile();
   DiscardOutput(OPTUNI().fem_out);
   DiscardOutput(OPTUNI().renum);
   if (g_run.pick) cli::RLSDTY(72);

@@ -15,13 +15,14 @@ inline constexpr std::int32_t kWorkWords = 2000000;
 // write a new interface file and a renumbering file (and their names), reads
 // the IDENT card, counts the nodes when asked to, asks whether profile or
 // bandwidth matters most, lays out the work array, builds the connectivity in
-// core, renumbers the nodes (level structure, else the row table), reports
+// core or, for a model whose lists do not fit (level 1 from 18,692 nodes, level
+// 2 and above from 1,411), on a scratch MD file of the data handling system,
+// renumbers the nodes (level structure, else in core the row table), reports
 // bandwidth and profile before and after, and writes the renumbering file and
 // the new interface file. Both outputs are written aside and take their names
 // only when both are complete (optimiser/femfiles.h). Every failure ends the
 // run after its message; neither output then appears and older files of their
-// names stay as they were. A model that needs the out-of-core method is
-// reported and ends the run without output.
+// names stay as they were. The scratch MD file is gone at every end of the run.
 void OPTRUN();
 
 // Exit status of a run that ended without every output it was asked for.
@@ -43,5 +44,13 @@ using LevelStructureDriver = void (*)(
     runtime::OneBased<std::int32_t> permut, runtime::OneBased<std::int32_t> work,
     std::int64_t& bandwd, std::int64_t& profil, std::int32_t& error, std::int32_t& space);
 void SetLevelStructureDriver(LevelStructureDriver driver);
+
+// The decision of OPTRUN between in core and out of core, from the superelement
+// level, the number of nodes and LIM (1,999,998 - 7N). By default the program's rule
+// (level 1: 100 NNODES > LIM; level 2 and above: NNODES^2 > LIM; never at level 0);
+// a test may set another, for example one that sends every model out of core;
+// nullptr restores the rule.
+using OutOfCoreDecision = bool (*)(std::int32_t slevel, std::int64_t nnodes, std::int64_t lim);
+void SetOutOfCoreDecision(OutOfCoreDecision decision);
 
 }  // namespace nivro

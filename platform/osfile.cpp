@@ -159,7 +159,10 @@ std::int64_t OsPread(int fd, std::span<std::byte> buf, std::int64_t offset, int*
   SetErr(err, 0);
   std::size_t done = 0;
   while (done < buf.size()) {
-    if (Inject(OsOp::kRead, err)) return -1;
+    if (Inject(OsOp::kRead, err)) {
+      if (err == nullptr || *err != 0) return -1;
+      break;  // an injected fault with errno 0: the read stops short here
+    }
     const ssize_t n = ::pread(fd, buf.data() + done, Capped(buf.size() - done),
                               static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
     if (n < 0) {
@@ -176,7 +179,11 @@ std::int64_t OsPwrite(int fd, std::span<const std::byte> data, std::int64_t offs
   SetErr(err, 0);
   std::size_t done = 0;
   while (done < data.size()) {
-    if (Inject(OsOp::kWrite, err)) return -1;
+    if (Inject(OsOp::kWrite, err)) {
+      if (err == nullptr || *err != 0) return -1;
+      SetErr(err, ENOSPC);  // an injected fault with errno 0: the write makes no progress
+      return -1;
+    }
     const ssize_t n = ::pwrite(fd, data.data() + done, Capped(data.size() - done),
                                static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
     if (n < 0) {

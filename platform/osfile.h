@@ -157,7 +157,8 @@ enum class OsOp { kOpen, kRead, kWrite, kSync, kClose, kTruncate, kRemove, kRena
 
 // From now on, the nth call (n >= 1) of kind `op` fails with `err` without
 // reaching the system; with `persistent`, every later call of that kind fails
-// too. n <= 0 disarms the kind.
+// too. n <= 0 disarms the kind. With `err` 0 a read stops short at that call (as
+// at the end of the file) and a write makes no progress (so it fails with ENOSPC).
 void OsFailNthForTest(OsOp op, int n, int err, bool persistent = false);
 
 // Caps every system read and write at `max_bytes` per call (0: no cap), so that

@@ -130,17 +130,37 @@ TEST_F(FailedRun, ShortCommandFileEndsOnTheTerminal) {
   ExpectNothingWritten();
 }
 
-// A file-size limit (SIGXFSZ ignored) cuts the renumbering file short: the write error
-// names the file, the run ends with status 3, no cut file remains, the older file stays.
-TEST_F(FailedRun, FileSizeLimitDuringTheRenumberingFile) {
-  WriteLines(dir_ / "MODEL.FEM", ChainModel(0, 10000));
-  WriteLines(dir_ / "OUT.PRT", kOlderPrt);
-  // 200 blocks are 100 or 200 KiB: room for the log, not for 10,000 lines of 30 bytes.
-  EXPECT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "NO", "YES", "OUT", "BANDWIDTH"},
-                "trap '' XFSZ; ulimit -f 200; "),
-            3);
-  EXPECT_TRUE(LogMentions({"Error writing the renumbering file: OUT.PRT"}));
-  ExpectNothingWritten();
+// A file-size limit (SIGXFSZ ignored) cuts an output short: the write error names the
+// file, the run ends with status 3, no cut file remains, the older file and the input
+// stay as they were.
+TEST_F(FailedRun, FileSizeLimitDuringAnOutput) {
+  const std::vector<std::string> model = ChainModel(0, 10000);
+  const struct {
+    const char* what;
+    std::vector<std::string> answers;
+    const char* message;
+  } cases[] = {
+      {"renumbering file", {"MODEL", "NO", "NO", "YES", "OUT", "BANDWIDTH"},
+       "Error writing the renumbering file: OUT.PRT"},
+      {"new interface file", {"MODEL", "NO", "YES", "OUT", "NO", "BANDWIDTH"},
+       "Error writing the new interface file: OUT.FEM"},
+      {"same-name replace", {"MODEL", "NO", "YES", "", "NO", "BANDWIDTH"},
+       "Error writing the new interface file: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteLines(dir_ / "MODEL.FEM", model);
+    const std::string before = ReadFile(dir_ / "MODEL.FEM");
+    WriteLines(dir_ / "OUT.PRT", kOlderPrt);
+    // 200 blocks are 100 or 200 KiB: room for the log, not for the 2 MiB of the
+    // new interface file or the 10,000 lines of 30 bytes of the renumbering file.
+    EXPECT_EQ(Run("/INTERFACE=LINE", c.answers, "trap '' XFSZ; ulimit -f 200; "), 3);
+    EXPECT_TRUE(LogMentions({c.message}));
+    EXPECT_TRUE(LogMentions({"38:ERROR DURING WRITE"}));
+    ExpectNothingWritten();
+    EXPECT_EQ(ReadFile(dir_ / "MODEL.FEM"), before);
+    EXPECT_FALSE(Exists("MODEL.FEM.bak"));
+  }
 }
 
 // A brick mesh of 39 x 39 x 39 eight-node elements (64,000 nodes, 1,579,032 list
@@ -156,7 +176,8 @@ TEST_F(FailedRun, NodeListsThatDoNotFitInCore) {
   for (int k = 0; k < kCells; ++k) {
     for (int j = 0; j < kCells; ++j) {
       for (int i = 0; i < kCells; ++i) {
-        lines.push_back(Card("GELMNT1", static_cast<float>(++e), static_cast<float>(e), 8));
+        ++e;
+        lines.push_back(Card("GELMNT1", static_cast<float>(e), static_cast<float>(e), 8));
         lines.push_back(Card("", node(i, j, k), node(i + 1, j, k), node(i + 1, j + 1, k),
                              node(i, j + 1, k)));
         lines.push_back(Card("", node(i, j, k + 1), node(i + 1, j, k + 1),

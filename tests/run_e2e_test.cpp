@@ -181,7 +181,8 @@ struct DecisionCase {
   bool in_core;
 };
 
-// The in-core bound: 100 N <= 1,999,998 - 7N at level 1, N*N at level 2.
+// The in-core bound: 100 N <= 1,999,998 - 7N at level 1, N*N at level 2. Beyond it the
+// lists go to a scratch MD file, with the same results.
 TEST_F(NivroRun, OutOfCoreDecisionBound) {
   const DecisionCase cases[] = {
       {1, 18691, true}, {1, 18692, false}, {2, 1410, true}, {2, 1411, false}};
@@ -190,18 +191,16 @@ TEST_F(NivroRun, OutOfCoreDecisionBound) {
     WriteLines(dir_ / "MODEL.FEM", ChainModel(c.level, c.n));
     fs::remove(dir_ / "OUT.FEM");
     fs::remove(dir_ / "OUT.PRT");
-    ASSERT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "OUT", "YES", "OUT", "BANDWIDTH"}),
-              c.in_core ? 0 : 3);
-    const bool ooc_message =
-        LogMentions({"Out of core version of optimizer not available."});
+    ASSERT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "OUT", "YES", "OUT", "BANDWIDTH"}), 0);
+    const bool ooc_message = LogMentions(
+        {"Out of core version of NIVRO is used, Connectivity table stored on file."});
     EXPECT_EQ(ooc_message, !c.in_core);
-    EXPECT_EQ(Exists("OUT.FEM"), c.in_core);
-    EXPECT_EQ(Exists("OUT.PRT"), c.in_core);
+    EXPECT_TRUE(Exists("OUT.FEM"));
+    EXPECT_TRUE(Exists("OUT.PRT"));
     const std::vector<std::string> prt = Lines("OUT.PRT");
-    EXPECT_EQ(prt.size(), c.in_core ? static_cast<std::size_t>(c.n) + 7 : 0u);
-    if (c.in_core) {
-      EXPECT_EQ(prt[0], " BANDWIDTH BEFORE         :               1");
-    }
+    ASSERT_EQ(prt.size(), static_cast<std::size_t>(c.n) + 7);
+    EXPECT_EQ(prt[0], " BANDWIDTH BEFORE         :               1");
+    EXPECT_EQ(prt[2], " BANDWIDTH  AFTER         :               1");
   }
 }
 

@@ -6,10 +6,13 @@
 
 #include <array>
 #include <bit>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "graphics/drivers/install.h"
 #include "graphics/kernel/devices.h"
@@ -18,7 +21,6 @@
 #include "graphics/kernel/stream.h"
 #include "graphics/kernel/test_driver.h"
 #include "platform/osfile.h"
-#include "platform/process.h"
 #include "platform/test_dir.h"
 
 namespace quib {
@@ -163,16 +165,6 @@ TEST(DriverVersion, Fields) {
 
 // ---- The name prompt, in a child process ------------------------------------
 
-// The child's part: opens device 8 without a file name, then releases it.
-// Runs only when the parent test starts this program with the variable set.
-TEST(CommandFilePromptChild, OpenAndRelease) {
-  if (std::getenv("NIVRO_CMDDRV_PROMPT_CHILD") == nullptr) GTEST_SKIP() << "child part only";
-  InstallDrivers();
-  QUIB();
-  NITDEV(8);
-  RLSDEV(8);
-}
-
 class CommandFilePrompt : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -180,17 +172,29 @@ class CommandFilePrompt : public ::testing::Test {
     ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { platform::testing::RemoveTempDir(dir_); }
-  // Runs the child part with INPUT on its standard input; returns its exit
-  // status and its standard output lines.
+  // Runs, in a child process whose working directory is the test's and whose
+  // standard input is INPUT, the opening of device 8 without a file name and
+  // its release; returns the child's exit status and its standard output lines.
   int RunChild(const std::string& input, std::vector<std::string>& out) {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     platform::testing::WriteFile(dir_ + "/in.txt", input);
-    const std::string cmd = "cd '" + dir_ + "' && NIVRO_CMDDRV_PROMPT_CHILD=1 '" + self +
-                            "' --gtest_filter=CommandFilePromptChild.OpenAndRelease"
-                            " < in.txt > out.txt 2> err.txt";
-    const int status = platform::RunShellCommand(cmd, true);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir_.c_str()) != 0 || !std::freopen("in.txt", "r", stdin) ||
+          !std::freopen("out.txt", "w", stdout) || !std::freopen("err.txt", "w", stderr)) {
+        ::_exit(99);
+      }
+      InstallDrivers();
+      QUIB();
+      NITDEV(8);
+      RLSDEV(8);
+      std::fflush(nullptr);
+      ::_exit(0);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     out = platform::testing::ReadLines(dir_ + "/out.txt");
-    return status;
+    return WEXITSTATUS(status);
   }
   bool Has(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "optimiser/bwprof.h"
+#include "optimiser/mdwords.h"
 #include "optimiser/levelstructure/levelstructure_internal.h"
 
 namespace nivro {
@@ -15,9 +15,9 @@ const std::int32_t* ReadListPiece(const Graph& g, std::int32_t node, std::int32_
   const std::int64_t room = std::min<std::int64_t>(g.connec.size(), INT32_MAX);
   count = static_cast<std::int32_t>(std::min(room, len - offset));
   const std::int64_t ipt = static_cast<std::int64_t>(g.rstart(node)) + offset;
-  if (count <= 0 || ipt > INT32_MAX) return nullptr;
+  if (count <= 0) return nullptr;
   std::int32_t* buffer = g.connec.data();
-  if (!ReadMdWords(g.ifile, static_cast<std::int32_t>(ipt), count, buffer)) return nullptr;
+  if (ReadMdWords(g.ifile, ipt, count, buffer) != 0) return nullptr;
   for (std::int32_t k = 0; k < count; ++k)
     if (buffer[k] < 1 || buffer[k] > g.n) return nullptr;
   return buffer;

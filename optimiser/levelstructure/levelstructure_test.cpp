@@ -1,6 +1,7 @@
 // Tests of the level-structure renumbering against the results of the published
 // algorithm, in core and through an in-memory MD file, and of its failure paths.
 #include "optimiser/levelstructure/levelstructure.h"
+#include "optimiser/mdwords_standin.h"
 
 #include <gtest/gtest.h>
 
@@ -116,32 +117,8 @@ Expected LoadExpected(const fs::path& file) {
   return e;
 }
 
-// In-memory stand-in for the words of MD-file 1, with a count-down to a failing read.
-struct MdFile {
-  std::vector<std::int32_t> words;
-  std::int64_t reads = 0;
-  std::int64_t fail_at = -1;  // the read of this number fails (1-based), -1 never
-};
-MdFile md;
-
-void MdRead(std::int32_t ifile, std::int32_t& ipt, std::int32_t nw, std::int32_t* array) {
-  ++md.reads;
-  if (ifile != 1 || md.reads == md.fail_at || ipt < 1 ||
-      static_cast<std::size_t>(ipt) - 1 + nw > md.words.size())
-    return;  // failure: pointer unchanged
-  std::copy_n(md.words.begin() + (ipt - 1), nw, array);
-  ipt += nw;
-}
-
-void MdWrite(std::int32_t ifile, std::int32_t& ipt, std::int32_t nw, std::int32_t* array) {
-  if (ifile != 1 || ipt < 1) return;
-  if (static_cast<std::size_t>(ipt) - 1 + nw > md.words.size()) md.words.resize(ipt - 1 + nw);
-  std::copy_n(array, nw, md.words.begin() + (ipt - 1));
-  ipt += nw;
-}
-
 // Runs GPSREN; buffer > 0 puts the lists on the in-memory MD file with a CONNEC buffer
-// of that many words, whose read number FAILAT fails (-1: none; md.reads counts them).
+// of that many words, whose read number FAILAT fails (-1: none; the stand-in counts them).
 // Checks what must hold after any run, with sentinels around what it may write: DEGREE
 // as it was, no word of WORK past WRKLEN changed, and after an error BANDWD = PROFIL =
 // -1 and PERMUT untouched.
@@ -153,10 +130,8 @@ Outcome renumber(const Adjacency& a, std::int32_t optpro, std::int32_t wrklen,
   std::vector<std::int32_t> connec = a.connec;
   std::int32_t ifile = 0;
   if (buffer > 0) {
-    md.words = a.connec;
-    md.reads = 0;
-    md.fail_at = fail_at;
-    SetMdWordTransfer(MdRead, MdWrite);
+    testing::UseMdStandIn(a.connec);
+    testing::Md().fail_read_at = fail_at;
     connec.assign(buffer, -7);
     ifile = 1;
   }
@@ -169,7 +144,7 @@ Outcome renumber(const Adjacency& a, std::int32_t optpro, std::int32_t wrklen,
          OneBased<std::int32_t>(permut.data(), permut.size()),
          OneBased<std::int32_t>(work.data(), work.size()), r.bandwd, r.profil, r.error,
          r.space);
-  if (buffer > 0) SetMdWordTransfer(nullptr, nullptr);
+  if (buffer > 0) testing::DropMdStandIn();
   EXPECT_EQ(degree, a.degree) << what << ": DEGREE must be as it was";
   for (std::size_t k = std::max(wrklen, 0); k < work.size(); ++k)
     EXPECT_EQ(work[k], kMark) << what << ": WORK(" << k + 1 << ") past WRKLEN written";
@@ -388,7 +363,7 @@ TEST(LevelStructureFile, FailingReadCountDown) {
   for (std::int32_t optpro : {0, 1}) {
     const Outcome whole = renumber(a, optpro, 6 * a.n + 3, 3);
     ASSERT_EQ(whole.error, 0);
-    const std::int64_t reads = md.reads;
+    const std::int64_t reads = testing::Md().reads;
     for (std::int64_t k = 1; k <= reads; ++k) {
       const std::string what = "OPTPRO " + std::to_string(optpro) + " read " + std::to_string(k);
       const Outcome r = renumber(a, optpro, 6 * a.n + 3, 3, what, k);
