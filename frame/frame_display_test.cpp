@@ -72,13 +72,20 @@ class FrameOnDisplay : public platform::testing::TempDirTest {
 };
 
 TEST_F(FrameOnDisplay, WarningBoxShowsUntilReturnClosesIt) {
-  // In the background: find the box by its caption, focus it, press Return.
-  const std::string shot = Path("box.png");
-  const std::string cmd = "(timeout 20 xdotool search --sync --name '^Warning$' windowfocus --sync "
-                          "sleep 0.3 key Return) >/dev/null 2>&1 &";
+  // In the background: find the box by its caption, focus it and press Return,
+  // again every half second until it has gone (a press can come before the box
+  // takes keys on a loaded machine).
+  const std::string cmd =
+      "(seen=0; for i in $(seq 80); do "
+      "w=$(xdotool search --name '^Warning$' 2>/dev/null | head -n 1); "
+      "if [ -n \"$w\" ]; then seen=1; xdotool windowfocus $w key Return; "
+      "elif [ $seen = 1 ]; then break; fi; sleep 0.5; done) >/dev/null 2>&1 &";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
+  gfx::SetWaitCapForTest(60000);
   FrameMsgBox(101, "Careful with this model  ", 25);  // returns once closed
+  gfx::SetWaitCapForTest(-1);
   const gfx::DialogRecord box = gfx::LastDialogForTest();
+  EXPECT_FALSE(box.closed_by_cap) << "Return never reached the box";
   EXPECT_EQ(box.caption, "Warning");
   EXPECT_EQ(box.text, "Careful with this model");
   EXPECT_EQ(box.icon, gfx::DialogIcon::kWarning);

@@ -487,7 +487,21 @@ DialogAnswer MessageDialog(std::string_view caption, std::string_view text, Dial
   }
   gtk_dialog_set_default_response(GTK_DIALOG(dialog),
                                   buttons == DialogButtons::kOk ? GTK_RESPONSE_OK : GTK_RESPONSE_NO);
+  // Under a test's wait cap the dialog closes itself at the cap, so a test
+  // whose simulated key press went astray fails instead of waiting for ever.
+  guint cap_source = 0;
+  if (s.wait_cap_ms >= 0) {
+    cap_source = g_timeout_add(
+        static_cast<guint>(s.wait_cap_ms),
+        [](gpointer data) -> gboolean {
+          S().last_dialog.closed_by_cap = true;
+          gtk_dialog_response(GTK_DIALOG(data), GTK_RESPONSE_DELETE_EVENT);
+          return G_SOURCE_REMOVE;
+        },
+        dialog);
+  }
   const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  if (cap_source != 0 && !s.last_dialog.closed_by_cap) g_source_remove(cap_source);
   gtk_widget_destroy(dialog);
   Pump();
   if (buttons == DialogButtons::kOk) return DialogAnswer::kOk;

@@ -98,6 +98,7 @@ struct DialogRecord {
   DialogIcon icon = DialogIcon::kNone;
   DialogButtons buttons = DialogButtons::kOk;
   std::int32_t count = 0;  // dialogs shown since the last reset
+  bool closed_by_cap = false;  // ended by the wait cap of a test, not by the user
 };
 DialogRecord LastDialogForTest();
 void SetDialogAnswerForTest(DialogAnswer answer);
