@@ -280,8 +280,8 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
         l.md_status = st;
         return st;
       }
-    } else {
-      for (std::int32_t k = 0; k < d0; ++k) l.tmp(k + 1) = l.connec(l.rstart(node) + k);
+    } else if (d0 > 0) {
+      std::memmove(l.tmp.data(), &l.connec(l.rstart(node)), static_cast<std::size_t>(d0) * sizeof(std::int32_t));
     }
     const std::int32_t* list = l.tmp.data();
     std::int32_t d = d0;  // the list in TMP(1..d); DEGREE(node) stays d0 until written
@@ -323,7 +323,9 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
       }
       continue;
     }
-    for (std::int32_t k = 0; k < d; ++k) l.connec(l.rstart(node) + k) = l.tmp(k + 1);
+    if (d > 0) {
+      std::memmove(&l.connec(l.rstart(node)), l.tmp.data(), static_cast<std::size_t>(d) * sizeof(std::int32_t));
+    }
   }
   return 0;
 }

@@ -104,7 +104,7 @@ ReadBuffers g_read;
 // converting again. Kept while the unit's stamp stays (no reopening, no writing), and
 // for the first kMaxCards cards of the file.
 struct CardMemo {
-  static constexpr std::size_t kMaxCards = 64000;  // 2.5 MB
+  static constexpr std::size_t kMaxCards = 150000;  // 6 MB
   struct Entry {
     std::int64_t pos, next;  // where the card begins, where the record after it begins
     char name[kCardNameLength];
