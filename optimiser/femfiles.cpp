@@ -44,6 +44,9 @@ struct FemFiles {
   char input_name[kFileNameLength];  // the input's answer, for the same-name test
   bool have_input = false;           // input_name is set
   std::string input_file;            // the input as opened
+  bool have_input_id = false;        // input_dev and input_ino are set
+  std::uint64_t input_dev = 0;       // the opened input's device and inode
+  std::uint64_t input_ino = 0;
   AsideOutput outputs[2];            // the new interface file, the renumbering file
   bool exit_hook = false;            // RemovePending is registered with atexit
 };
@@ -163,16 +166,29 @@ std::int32_t SameNameTarget(std::string& target) {
   return 0;
 }
 
-// Opens the output named by answer ANS with extension EXT on IUNIT.
+// True when TARGET (through any symbolic link) is the file opened as input,
+// however either name is spelt.
+bool IsTheInput(const std::string& target) {
+  platform::OsFileInfo info;
+  return g_fem.have_input_id && platform::OsStat(target, true, &info, nullptr) == 0 &&
+         info.dev == g_fem.input_dev && info.ino == g_fem.input_ino;
+}
+
+// Opens the output named by answer ANS with extension EXT on IUNIT. SAME: the
+// answer is the input's; a new interface file whose name reaches the input by
+// another spelling (./MODEL, a full path, another link) is a same-name output
+// too, so that it replaces the input only under the same safeguards.
 std::int32_t OpenOutput(std::int32_t iunit, std::string_view ans, std::string_view ext,
-                        bool same, std::string_view form) {
+                        bool same, bool may_name_input, std::string_view form) {
   const std::string full = FullName(ans, ext);
   if (full.empty() || HasControlCharacter(full)) return platform::kIosFileNameError;
   std::string target;
+  if (!same) {
+    target = platform::ResolveName(full);
+    same = may_name_input && IsTheInput(target);
+  }
   if (same) {
     if (std::int32_t st = SameNameTarget(target)) return st;
-  } else {
-    target = platform::ResolveName(full);
   }
   return OpenAside(iunit, target, same, form);
 }
@@ -203,17 +219,26 @@ void OPEFEM(std::int32_t iunit, runtime::TextRef name, std::string_view status,
     if (input) {
       runtime::CopyText(runtime::TextRef(g_fem.input_name), ans);
       g_fem.have_input = true;
+      g_fem.have_input_id = false;
       if (HasControlCharacter(runtime::TrimmedText(ans))) {
         st = platform::kIosFileNameError;
       } else {
         runtime::OPNOLD(iunit, "", ans, FemExtension(), status, form, st);
-        if (st == 0) g_fem.input_file = platform::UnitFileName(iunit);
+        if (st == 0) {
+          g_fem.input_file = platform::UnitFileName(iunit);
+          platform::OsFileInfo info;
+          if (platform::OsStat(g_fem.input_file, true, &info, nullptr) == 0) {
+            g_fem.have_input_id = true;
+            g_fem.input_dev = info.dev;
+            g_fem.input_ino = info.ino;
+          }
+        }
       }
     } else {
       // An output named as the input is to replace it.
       const bool same = g_fem.have_input &&
                         std::string_view(g_fem.input_name, sizeof g_fem.input_name) == ans;
-      st = OpenOutput(iunit, ans, FemExtension(), same, form);
+      st = OpenOutput(iunit, ans, FemExtension(), same, true, form);
     }
     if (st == 0) return;
     ReportOpenFailure(st);
@@ -233,7 +258,7 @@ void OPEPRT(std::int32_t iunit, runtime::TextRef name) {
     if (cli::TRMNAT()) return;
     const std::string_view ans(answer, sizeof answer);
     name.assign(ans);
-    const std::int32_t st = OpenOutput(iunit, ans, PrtExtension(), false, "FORMATTED");
+    const std::int32_t st = OpenOutput(iunit, ans, PrtExtension(), false, false, "FORMATTED");
     if (st == 0) return;
     ReportOpenFailure(st);
     cli::NEWTRY(1);

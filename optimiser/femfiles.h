@@ -6,8 +6,9 @@
 // the renumbering file) is opened on a temporary file ".NAME.nivro-PID.tmp" in
 // the directory of the output, and CommitOutput puts it under the output's
 // name (an existing file of that name becomes NAME.bak) only when the whole
-// file is written. When the output name equals the input name, the temporary
-// file replaces the input: the file a symbolic link names (the link stays),
+// file is written. When the new interface file names the input (by the same
+// answer, or by any other path or link that reaches the same file), the
+// temporary file replaces the input: the file a symbolic link names (the link stays),
 // with the input's permission bits, the input kept as NAME.bak. A run that
 // ends before, a program stop on the way (a fatal input error), and SIGINT,
 // SIGTERM or SIGHUP leave the temporary files removed and every existing file

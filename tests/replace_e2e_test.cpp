@@ -71,19 +71,31 @@ TEST_F(ReplaceRun, NameWithANulIsAFailedOpen) {
 }
 
 // An input the user may not write is refused as the output of a same-name run: the
-// open fails (600) and the question comes again; the input is untouched.
+// open fails (600) and the question comes again; the input is untouched. The output
+// name is the input's however it is spelt: the default, another path to it, or
+// another symbolic link to it.
 TEST_F(ReplaceRun, ReadOnlyInputIsNotReplaced) {
-  Copy(ModelDir("chain") / "MODEL.FEM", "MODEL.FEM");
-  fs::permissions(dir_ / "MODEL.FEM", static_cast<fs::perms>(0444));
-  const std::string before = ReadFile(dir_ / "MODEL.FEM");
-  EXPECT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "", "OTHER", "NO", "B"}), 0);
-  EXPECT_TRUE(LogMentions({"FAILURE TO OPEN FILE", "600:ACCESS NOT ALLOWED"}));
-  EXPECT_EQ(ReadFile(dir_ / "MODEL.FEM"), before);
-  EXPECT_EQ(Mode("MODEL.FEM"), 0444u);
-  EXPECT_FALSE(Exists("MODEL.FEM.bak"));
-  e2e::ExpectSameFem(Lines("OTHER.FEM"),
-                     ReadLines(ModelDir("chain") / "expected/BANDWIDTH/MODELOUT.FEM"));
-  EXPECT_EQ(TemporaryFiles(), 0);
+  fs::create_directory(dir_ / "sub");
+  for (const char* output : {"", "./MODEL", "sub/../MODEL", "ALIAS"}) {
+    SCOPED_TRACE(output);
+    Copy(ModelDir("chain") / "MODEL.FEM", "MODEL.FEM");
+    fs::permissions(dir_ / "MODEL.FEM", static_cast<fs::perms>(0444));
+    fs::remove(dir_ / "ALIAS.FEM");
+    fs::create_symlink("MODEL.FEM", dir_ / "ALIAS.FEM");
+    fs::remove(dir_ / "OTHER.FEM");
+    const std::string before = ReadFile(dir_ / "MODEL.FEM");
+    EXPECT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", output, "OTHER", "NO", "B"}), 0);
+    EXPECT_TRUE(LogMentions({"FAILURE TO OPEN FILE", "600:ACCESS NOT ALLOWED"}));
+    EXPECT_EQ(ReadFile(dir_ / "MODEL.FEM"), before);
+    EXPECT_EQ(Mode("MODEL.FEM"), 0444u);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "ALIAS.FEM"));
+    EXPECT_FALSE(Exists("MODEL.FEM.bak"));
+    EXPECT_FALSE(Exists("ALIAS.FEM.bak"));
+    e2e::ExpectSameFem(Lines("OTHER.FEM"),
+                       ReadLines(ModelDir("chain") / "expected/BANDWIDTH/MODELOUT.FEM"));
+    EXPECT_EQ(TemporaryFiles(), 0);
+    fs::permissions(dir_ / "MODEL.FEM", static_cast<fs::perms>(0644));
+  }
 }
 
 // The same-name replace keeps the input's permission bits; an input reached through
@@ -104,19 +116,25 @@ TEST_F(ReplaceRun, SameNameKeepsModeAndLinks) {
   fs::remove(dir_ / "MODEL.FEM");
   fs::remove(dir_ / "MODEL.FEM.bak");
   fs::create_directory(dir_ / "store");
-  Copy(model / "MODEL.FEM", "store/REAL.FEM");
-  fs::permissions(dir_ / "store/REAL.FEM", static_cast<fs::perms>(0600));
   fs::create_symlink("store/REAL.FEM", dir_ / "MODEL.FEM");
-  ASSERT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "", "NO", "B"}), 0);
-  EXPECT_TRUE(fs::is_symlink(dir_ / "MODEL.FEM"));
-  EXPECT_EQ(fs::read_symlink(dir_ / "MODEL.FEM"), fs::path("store/REAL.FEM"));
-  e2e::ExpectSameFem(Lines("store/REAL.FEM"), expected);
-  EXPECT_EQ(Mode("store/REAL.FEM"), 0600u);
-  EXPECT_EQ(Lines("store/REAL.FEM.bak"), ReadLines(model / "MODEL.FEM"));
-  EXPECT_FALSE(Exists("MODEL.FEM.bak"));
-  EXPECT_EQ(TemporaryFiles(), 0);
-  for (const auto& e : fs::directory_iterator(dir_ / "store")) {
-    EXPECT_EQ(e.path().filename().string().find(".nivro-"), std::string::npos) << e.path();
+  // The output named as the input by the default, by another path to the link, or
+  // by the file the link points to: each is the same-name replace.
+  for (const char* output : {"", "./MODEL", "store/REAL"}) {
+    SCOPED_TRACE(output);
+    Copy(model / "MODEL.FEM", "store/REAL.FEM");
+    fs::permissions(dir_ / "store/REAL.FEM", static_cast<fs::perms>(0600));
+    fs::remove(dir_ / "store/REAL.FEM.bak");
+    ASSERT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", output, "NO", "B"}), 0);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "MODEL.FEM"));
+    EXPECT_EQ(fs::read_symlink(dir_ / "MODEL.FEM"), fs::path("store/REAL.FEM"));
+    e2e::ExpectSameFem(Lines("store/REAL.FEM"), expected);
+    EXPECT_EQ(Mode("store/REAL.FEM"), 0600u);
+    EXPECT_EQ(Lines("store/REAL.FEM.bak"), ReadLines(model / "MODEL.FEM"));
+    EXPECT_FALSE(Exists("MODEL.FEM.bak"));
+    EXPECT_EQ(TemporaryFiles(), 0);
+    for (const auto& e : fs::directory_iterator(dir_ / "store")) {
+      EXPECT_EQ(e.path().filename().string().find(".nivro-"), std::string::npos) << e.path();
+    }
   }
 }
 
