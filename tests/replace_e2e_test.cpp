@@ -148,10 +148,12 @@ bool SameButTheDate(const std::string& a, const std::string& b) {
   return a.compare(0, from, b, 0, from) == 0 && a.compare(to, std::string::npos, b, to) == 0;
 }
 
-// Starts nivro in DIR in line mode with standard input from STDIN_FILE.
-pid_t StartNivro(const fs::path& dir, const std::string& stdin_file) {
+// Starts nivro in DIR in line mode with standard input from STDIN_FILE; with
+// IGNORE_HUP as under nohup (SIGHUP ignored from the start).
+pid_t StartNivro(const fs::path& dir, const std::string& stdin_file, bool ignore_hup = false) {
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
+  if (ignore_hup) ::signal(SIGHUP, SIG_IGN);
   if (::chdir(dir.c_str()) != 0) ::_exit(126);
   const int in = ::open(stdin_file.c_str(), O_RDONLY);
   const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -215,6 +217,32 @@ TEST_F(ReplaceRun, InterruptedSameNameRunKeepsTheInput) {
     EXPECT_GT(fs::file_size(dir_ / "NIVRO.MLG"), 0u);
   }
   EXPECT_GT(interrupted, 10);
+}
+
+// A run started with SIGHUP ignored (nohup) is not ended by SIGHUP: hang-ups sent
+// all through a same-name run leave it to complete and replace the input.
+TEST_F(ReplaceRun, RunUnderNohupSurvivesHangUps) {
+  WriteLines(dir_ / "stdin.txt", {"MODEL", "NO", "YES", "", "YES", "MODEL", "BANDWIDTH"});
+  const std::vector<std::string> model = ChainModel(0, 10000);
+  WriteLines(dir_ / "MODEL.FEM", model);
+  const std::string original = ReadFile(dir_ / "MODEL.FEM");
+  int status = 0;
+  const pid_t pid = StartNivro(dir_, "stdin.txt", true);
+  int sent = 0;
+  while (::waitpid(pid, &status, WNOHANG) != pid) {
+    if (fs::exists(dir_ / "NIVRO.MLG") && fs::file_size(dir_ / "NIVRO.MLG") > 0) {
+      ::kill(pid, SIGHUP);
+      ++sent;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  EXPECT_GT(sent, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(ReadFile(dir_ / "MODEL.FEM"), original);
+  EXPECT_EQ(ReadFile(dir_ / "MODEL.FEM.bak"), original);
+  EXPECT_TRUE(Exists("MODEL.PRT"));
+  EXPECT_EQ(TemporaryFiles(), 0);
 }
 
 }  // namespace
