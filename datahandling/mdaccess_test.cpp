@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <numeric>
 #include <vector>
 
@@ -334,18 +335,27 @@ TEST_F(DhsTest, OtherModesAndFiles) {
   ASSERT_EQ(DHSPAR().IERR, 0);
   EXPECT_EQ(std::vector<std::int32_t>(r.begin(), r.begin() + 5), Iota(5, 1));
 
-  // A packet reserved without a file: the words have nowhere to go.
+  // A packet reserved without a file: the words have nowhere to go. The SAVE
+  // file (DHS0031, named after its unit) is made in the working directory,
+  // which is the test's own directory meanwhile.
   DhsCloseFiles();
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
   std::int32_t ncda = 0, nsf = 1, nwr = 1024;
   std::int32_t mnwsr[1] = {10};
   const std::int32_t mnws[1] = {1}, mcdfu[2] = {0, 0}, mmdfu[1] = {0}, msfu[1] = {31};
   OPEN00(ncda, 1, nsf, nwr, mnwsr, mnws, mcdfu, mmdfu, msfu);
-  ASSERT_EQ(DHSPAR().IERR, 0);
-  EXPECT_TRUE(Printed("     MD-FILE    1 RESERVED IO PACKET WITH INDEX   1"));
-  EXPECT_TRUE(Printed("     SAVE-FILE  1 OPENED ON UNIT  31 WITH INDEX  20 ON MAGNETIC TAPE"));
+  const std::int32_t ierr = DHSPAR().IERR;
   ipt = 1;
   MAWS02(1, ipt, 1, w.data());
-  EXPECT_EQ(DHSPAR().IERR, -218);
+  const std::int32_t ierr_write = DHSPAR().IERR;
+  DhsCloseFiles();
+  std::filesystem::current_path(cwd);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_TRUE(Printed("     MD-FILE    1 RESERVED IO PACKET WITH INDEX   1"));
+  EXPECT_TRUE(Printed("     SAVE-FILE  1 OPENED ON UNIT  31 WITH INDEX  20 ON MAGNETIC TAPE"));
+  EXPECT_EQ(ierr_write, -218);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "DHS0031"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "commandline/cmdfiles.h"
 #include "commandline/questions.h"
@@ -44,6 +45,9 @@ struct FemFiles {
   char input_name[kFileNameLength];  // the input's answer, for the same-name test
   bool have_input = false;           // input_name is set
   std::string input_file;            // the input as opened
+  bool have_input_id = false;        // input_dev and input_ino are set
+  std::uint64_t input_dev = 0;       // the opened input's device and inode
+  std::uint64_t input_ino = 0;
   AsideOutput outputs[2];            // the new interface file, the renumbering file
   bool exit_hook = false;            // RemovePending is registered with atexit
 };
@@ -163,16 +167,29 @@ std::int32_t SameNameTarget(std::string& target) {
   return 0;
 }
 
-// Opens the output named by answer ANS with extension EXT on IUNIT.
+// True when TARGET (through any symbolic link) is the file opened as input,
+// however either name is spelt.
+bool IsTheInput(const std::string& target) {
+  platform::OsFileInfo info;
+  return g_fem.have_input_id && platform::OsStat(target, true, &info, nullptr) == 0 &&
+         info.dev == g_fem.input_dev && info.ino == g_fem.input_ino;
+}
+
+// Opens the output named by answer ANS with extension EXT on IUNIT. SAME: the
+// answer is the input's; a new interface file whose name reaches the input by
+// another spelling (./MODEL, a full path, another link) is a same-name output
+// too, so that it replaces the input only under the same safeguards.
 std::int32_t OpenOutput(std::int32_t iunit, std::string_view ans, std::string_view ext,
-                        bool same, std::string_view form) {
+                        bool same, bool may_name_input, std::string_view form) {
   const std::string full = FullName(ans, ext);
   if (full.empty() || HasControlCharacter(full)) return platform::kIosFileNameError;
   std::string target;
+  if (!same) {
+    target = platform::ResolveName(full);
+    same = may_name_input && IsTheInput(target);
+  }
   if (same) {
     if (std::int32_t st = SameNameTarget(target)) return st;
-  } else {
-    target = platform::ResolveName(full);
   }
   return OpenAside(iunit, target, same, form);
 }
@@ -203,17 +220,26 @@ void OPEFEM(std::int32_t iunit, runtime::TextRef name, std::string_view status,
     if (input) {
       runtime::CopyText(runtime::TextRef(g_fem.input_name), ans);
       g_fem.have_input = true;
+      g_fem.have_input_id = false;
       if (HasControlCharacter(runtime::TrimmedText(ans))) {
         st = platform::kIosFileNameError;
       } else {
         runtime::OPNOLD(iunit, "", ans, FemExtension(), status, form, st);
-        if (st == 0) g_fem.input_file = platform::UnitFileName(iunit);
+        if (st == 0) {
+          g_fem.input_file = platform::UnitFileName(iunit);
+          platform::OsFileInfo info;
+          if (platform::OsStat(g_fem.input_file, true, &info, nullptr) == 0) {
+            g_fem.have_input_id = true;
+            g_fem.input_dev = info.dev;
+            g_fem.input_ino = info.ino;
+          }
+        }
       }
     } else {
       // An output named as the input is to replace it.
       const bool same = g_fem.have_input &&
                         std::string_view(g_fem.input_name, sizeof g_fem.input_name) == ans;
-      st = OpenOutput(iunit, ans, FemExtension(), same, form);
+      st = OpenOutput(iunit, ans, FemExtension(), same, true, form);
     }
     if (st == 0) return;
     ReportOpenFailure(st);
@@ -233,7 +259,7 @@ void OPEPRT(std::int32_t iunit, runtime::TextRef name) {
     if (cli::TRMNAT()) return;
     const std::string_view ans(answer, sizeof answer);
     name.assign(ans);
-    const std::int32_t st = OpenOutput(iunit, ans, PrtExtension(), false, "FORMATTED");
+    const std::int32_t st = OpenOutput(iunit, ans, PrtExtension(), false, false, "FORMATTED");
     if (st == 0) return;
     ReportOpenFailure(st);
     cli::NEWTRY(1);
@@ -264,46 +290,101 @@ std::string_view PendingOutputName(std::int32_t iunit) {
   return o == nullptr ? std::string_view() : std::string_view(o->target);
 }
 
-std::int32_t CommitOutput(std::int32_t iunit, std::string_view what) {
-  AsideOutput* o = Pending(iunit);
-  if (o == nullptr) return 0;
-  // No signal may come between the backup and the rename: the input would
-  // then be left under the backup's name only.
+namespace {
+
+// Reports a failed commit of the output O (WHAT names its kind).
+void ReportCommitFailure(const AsideOutput& o, std::string_view what, std::int32_t st) {
+  runtime::MSGPUT("Error writing the " + std::string(what) + ":");
+  runtime::MSGAPP(1, o.target);
+  if (st > 0) runtime::MSGOPR(st);
+  runtime::MSGUSE(-1);
+}
+
+// Where one output stands during a commit.
+struct Placing {
+  AsideOutput* o = nullptr;
+  std::string_view what;
+  bool backed_up = false;  // the older file (or the input) is now TARGET.bak
+  bool placed = false;     // the new file now has the target's name
+};
+
+// Takes back a placed output: the older file returns to its name (over the new
+// one), or the new file goes when there was none.
+void TakeBack(const Placing& p) {
+  const std::string backup = p.o->target + ".bak";
+  if (p.backed_up) {
+    platform::OsRename(backup, p.o->target, nullptr);
+  } else if (p.placed) {
+    platform::OsRemove(p.o->target, nullptr);
+  }
+}
+
+}  // namespace
+
+std::int32_t CommitOutputs(std::span<const OutputToCommit> outputs) {
+  std::vector<Placing> all;
+  for (const OutputToCommit& c : outputs) {
+    if (AsideOutput* o = Pending(c.unit)) all.push_back(Placing{o, c.what});
+  }
+  if (all.empty()) return 0;
+  // No signal may come between the first rename and the last: the input would
+  // be left under the backup's name only, or one output would be in place
+  // without the other.
   platform::HoldTerminationSignals();
   std::int32_t st = 0;
-  runtime::CLSUNI(iunit, st);
-  if (st == 0 && o->same) {
-    platform::OsFileInfo info;
-    if (platform::OsStat(o->target, true, &info, nullptr) != 0 ||
-        platform::OsChmod(o->temp, info.mode, nullptr) != 0) {
-      st = -1;
+  std::size_t failed = 0;
+  // First every file complete on the disk (the close writes what is buffered),
+  // so that the likely failures (a full disk) come before any rename.
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    AsideOutput& o = *all[i].o;
+    std::int32_t cst = 0;
+    runtime::CLSUNI(o.unit, cst);
+    if (cst == 0 && o.same) {
+      platform::OsFileInfo info;
+      if (platform::OsStat(o.target, true, &info, nullptr) != 0 ||
+          platform::OsChmod(o.temp, info.mode, nullptr) != 0) {
+        cst = -1;
+      }
+    }
+    if (cst != 0 && st == 0) {
+      st = cst;
+      failed = i;
     }
   }
-  const std::string backup = o->target + ".bak";
-  bool backed_up = false;
-  if (st == 0 && platform::FileExists(o->target)) {
-    // The older file must be kept as the backup: when it cannot be renamed,
-    // it stays in place and the new file is not put over it.
-    std::int32_t bst = 0;
-    runtime::BAKREN(o->target, backup, bst);
-    if (bst != 0) st = -1;
-    backed_up = bst == 0;
+  // Then the renames: an older file (or the input) becomes NAME.bak and the new
+  // file takes the name. When one cannot be put in place, those before it are
+  // taken back, so that either every output appears or none does.
+  for (std::size_t i = 0; st == 0 && i < all.size(); ++i) {
+    Placing& p = all[i];
+    const std::string backup = p.o->target + ".bak";
+    if (platform::FileExists(p.o->target)) {
+      // The older file must be kept as the backup: when it cannot be renamed,
+      // it stays in place and the new file is not put over it.
+      std::int32_t bst = 0;
+      runtime::BAKREN(p.o->target, backup, bst);
+      p.backed_up = bst == 0;
+      if (bst != 0) st = -1;
+    }
+    if (st == 0 && platform::OsRename(p.o->temp, p.o->target, nullptr) != 0) st = -1;
+    p.placed = st == 0;
+    if (st != 0) {
+      failed = i;
+      for (std::size_t j = i + 1; j-- > 0;) TakeBack(all[j]);
+    }
   }
-  if (st == 0 && platform::OsRename(o->temp, o->target, nullptr) != 0) {
-    st = -1;
-    if (backed_up) platform::OsRename(backup, o->target, nullptr);
+  for (Placing& p : all) {
+    if (st != 0) platform::OsRemove(p.o->temp, nullptr);
+    p.o->armed = 0;
+    p.o->pending = false;
   }
-  if (st != 0) platform::OsRemove(o->temp, nullptr);
-  o->armed = 0;
-  o->pending = false;
   platform::ReleaseTerminationSignals();
-  if (st != 0) {
-    runtime::MSGPUT("Error writing the " + std::string(what) + ":");
-    runtime::MSGAPP(1, o->target);
-    if (st > 0) runtime::MSGOPR(st);
-    runtime::MSGUSE(-1);
-  }
+  if (st != 0) ReportCommitFailure(*all[failed].o, all[failed].what, st);
   return st;
+}
+
+std::int32_t CommitOutput(std::int32_t iunit, std::string_view what) {
+  const OutputToCommit one[] = {{iunit, what}};
+  return CommitOutputs(one);
 }
 
 void DiscardOutput(std::int32_t iunit) {

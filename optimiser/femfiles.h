@@ -4,10 +4,11 @@
 //
 // Neither output is written in place: its unit (16 the new interface file, 17
 // the renumbering file) is opened on a temporary file ".NAME.nivro-PID.tmp" in
-// the directory of the output, and CommitOutput puts it under the output's
+// the directory of the output, and CommitOutputs puts it under the output's
 // name (an existing file of that name becomes NAME.bak) only when the whole
-// file is written. When the output name equals the input name, the temporary
-// file replaces the input: the file a symbolic link names (the link stays),
+// file is written. When the new interface file names the input (by the same
+// answer, or by any other path or link that reaches the same file), the
+// temporary file replaces the input: the file a symbolic link names (the link stays),
 // with the input's permission bits, the input kept as NAME.bak. A run that
 // ends before, a program stop on the way (a fatal input error), and SIGINT,
 // SIGTERM or SIGHUP leave the temporary files removed and every existing file
@@ -15,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "runtime/text.h"
@@ -50,13 +52,23 @@ void CNTNOD(std::string_view form, std::int32_t& count);
 // The name the pending output of IUNIT is to take ("" when none is pending).
 std::string_view PendingOutputName(std::int32_t iunit);
 
-// Puts the completed output of IUNIT in place: closes the unit, then renames
-// the temporary file over the input (same name: the input becomes NAME.bak)
-// or, after the backup rule, to the output's name. Returns 0 (also when no
-// output is pending), or the I/O status of a failed close, or -1 when the
-// rename or the backup failed; on failure the temporary file is removed, the
-// failure is reported with the file's name (WHAT names the kind of file), and
-// the input and any older output stay as they were.
+// Puts the completed outputs in place, all or none: with the termination
+// signals held throughout, closes every unit, then renames each temporary file
+// over the input (same name: the input becomes NAME.bak) or, after the backup
+// rule, to the output's name. When one output cannot be put in place, those
+// already placed are taken back (their older file returns to its name; an
+// older NAME.bak it replaced is not restored). Returns 0 (also when none is
+// pending), or the I/O status of a failed close, or -1 when a rename or a
+// backup failed; on failure every temporary file is removed, the failure is
+// reported with the file's name (WHAT names the kind of file), and the input
+// and every older output are in their places.
+struct OutputToCommit {
+  std::int32_t unit;
+  std::string_view what;
+};
+std::int32_t CommitOutputs(std::span<const OutputToCommit> outputs);
+
+// CommitOutputs of the one output of IUNIT.
 std::int32_t CommitOutput(std::int32_t iunit, std::string_view what);
 
 // Drops an unfinished output of IUNIT: closes the unit and removes the

@@ -98,6 +98,72 @@ TEST_F(AsideOutputTest, FailedSameNameCommitKeepsTheInput) {
   }
 }
 
+// The two outputs are put in place together: whichever step of the commit fails
+// (the close of either file, a backup, a rename), neither output appears, the
+// input and the older renumbering file are under their names with their own
+// content, no backup is left, and the failure names the file.
+TEST_F(AsideOutputTest, FailedCommitOfEitherOutputLeavesNeither) {
+  const struct {
+    platform::OsOp op;
+    int nth;
+    const char* named;
+  } cases[] = {
+      {platform::OsOp::kClose, 1, "MODEL.FEM"},   // the new interface file's close
+      {platform::OsOp::kClose, 2, "RENUM.PRT"},   // the renumbering file's close
+      {platform::OsOp::kRename, 1, "MODEL.FEM"},  // the input to its backup
+      {platform::OsOp::kRename, 2, "MODEL.FEM"},  // the new file to the input's name
+      {platform::OsOp::kRename, 3, "RENUM.PRT"},  // the older .PRT to its backup
+      {platform::OsOp::kRename, 4, "RENUM.PRT"},  // the new .PRT to its name
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.op)) + " " + std::to_string(c.nth));
+    platform::testing::WriteFile(dir_ / "RENUM.PRT", "OLDER\n");
+    OpenBoth("");
+    Terminal({"RENUM"});
+    char name[kFileNameLength];
+    runtime::TextRef(name).assign("RENUM");
+    OPEPRT(OPTUNI().renum, runtime::TextRef(name));
+    ASSERT_EQ(platform::WriteRecord(OPTUNI().renum, "LINES"), 0);
+    log_.clear();
+    platform::OsFailNthForTest(c.op, c.nth, EIO);
+    const OutputToCommit outputs[] = {{OPTUNI().fem_out, "new interface file"},
+                                      {OPTUNI().renum, "renumbering file"}};
+    EXPECT_NE(CommitOutputs(outputs), 0);
+    EXPECT_EQ(platform::OsInjectedFailuresForTest(c.op), 1);
+    platform::OsClearFaultsForTest();
+    EXPECT_EQ(ReadFile(dir_ / "MODEL.FEM"), "INPUT\n");
+    EXPECT_EQ(ReadFile(dir_ / "RENUM.PRT"), "OLDER\n");
+    EXPECT_FALSE(fs::exists(dir_ / "MODEL.FEM.bak"));
+    EXPECT_FALSE(fs::exists(dir_ / "RENUM.PRT.bak"));
+    EXPECT_EQ(TemporaryFiles(), 0);
+    EXPECT_EQ(PendingOutputName(OPTUNI().fem_out), "");
+    EXPECT_EQ(PendingOutputName(OPTUNI().renum), "");
+    bool reported = false;
+    for (const std::string& l : log_) {
+      reported = reported || (l.find("Error writing the") != std::string::npos &&
+                              l.find(c.named) != std::string::npos);
+    }
+    EXPECT_TRUE(reported);
+    platform::CloseUnit(OPTUNI().fem_in);
+  }
+  // Without a fault both appear, each older file kept as its backup.
+  platform::testing::WriteFile(dir_ / "RENUM.PRT", "OLDER\n");
+  OpenBoth("");
+  Terminal({"RENUM"});
+  char name[kFileNameLength];
+  runtime::TextRef(name).assign("RENUM");
+  OPEPRT(OPTUNI().renum, runtime::TextRef(name));
+  ASSERT_EQ(platform::WriteRecord(OPTUNI().renum, "LINES"), 0);
+  const OutputToCommit outputs[] = {{OPTUNI().fem_out, "new interface file"},
+                                    {OPTUNI().renum, "renumbering file"}};
+  ASSERT_EQ(CommitOutputs(outputs), 0);
+  EXPECT_EQ(ReadFile(dir_ / "MODEL.FEM"), "NEW\n");
+  EXPECT_EQ(ReadFile(dir_ / "MODEL.FEM.bak"), "INPUT\n");
+  EXPECT_EQ(ReadFile(dir_ / "RENUM.PRT"), "LINES\n");
+  EXPECT_EQ(ReadFile(dir_ / "RENUM.PRT.bak"), "OLDER\n");
+  EXPECT_EQ(TemporaryFiles(), 0);
+}
+
 // The renumbering file is written aside too, its default extension added.
 TEST_F(AsideOutputTest, RenumberingFileIsWrittenAside) {
   platform::testing::WriteFile(dir_ / "RENUM.PRT", "OLDER\n");

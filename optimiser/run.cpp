@@ -380,10 +380,12 @@ void RunBody(RunState& r) {
     }
   }
 
-  // Both outputs are complete: they take their names only now, so that a
-  // run that fails on the way leaves neither (nor the backup of an older one).
-  if (CommitOutput(OPTUNI().fem_out, "new interface file") != 0) return;
-  if (CommitOutput(OPTUNI().renum, "renumbering file") != 0) return;
+  // Both outputs are complete: they take their names only now and together,
+  // so that a run that fails on the way leaves neither (nor the backup of an
+  // older one), and a failed commit of one takes the other back.
+  const OutputToCommit outputs[] = {{OPTUNI().fem_out, "new interface file"},
+                                    {OPTUNI().renum, "renumbering file"}};
+  if (CommitOutputs(outputs) != 0) return;
   if (r.new_fem) runtime::CLSUNI(OPTUNI().fem_in, st);
   r.complete = true;
 }

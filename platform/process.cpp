@@ -104,7 +104,13 @@ void OnTerminationSignal(void (*cleanup)()) {
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sa.sa_mask = TerminationSet();  // one cleanup at a time
-  for (int sig : kTerminationSignals) ::sigaction(sig, &sa, nullptr);
+  for (int sig : kTerminationSignals) {
+    // A signal ignored from the start (nohup, a background job) stays ignored:
+    // the user asked for the run to survive it.
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(sig, &sa, nullptr);
+  }
 }
 
 void HoldTerminationSignals() {

@@ -28,6 +28,7 @@ int SpawnProgram(const std::string& path, const std::vector<std::string>& argv, 
 // Termination by SIGINT, SIGTERM or SIGHUP: from now on such a signal first
 // calls `cleanup` (which must use async-signal-safe calls only), then ends the
 // process as the signal does by default. Installing again replaces `cleanup`.
+// A signal that is ignored when this is called (nohup) is left ignored.
 void OnTerminationSignal(void (*cleanup)());
 
 // Holds those signals back (a signal that arrives meanwhile waits) while a

@@ -135,5 +135,19 @@ TEST(TerminationSignal, CleanupThenTheSignalsOwnEnd) {
   EXPECT_TRUE(fs::exists(mark));
 }
 
+// A signal ignored before the handler is installed (nohup) stays ignored; the
+// others still end the process.
+TEST(TerminationSignal, IgnoredSignalStaysIgnored) {
+  EXPECT_EXIT(
+      {
+        ::signal(SIGHUP, SIG_IGN);
+        OnTerminationSignal([] {});
+        ::raise(SIGHUP);
+        ::raise(SIGTERM);
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+}
+
 }  // namespace
 }  // namespace platform

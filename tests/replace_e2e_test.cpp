@@ -71,19 +71,31 @@ TEST_F(ReplaceRun, NameWithANulIsAFailedOpen) {
 }
 
 // An input the user may not write is refused as the output of a same-name run: the
-// open fails (600) and the question comes again; the input is untouched.
+// open fails (600) and the question comes again; the input is untouched. The output
+// name is the input's however it is spelt: the default, another path to it, or
+// another symbolic link to it.
 TEST_F(ReplaceRun, ReadOnlyInputIsNotReplaced) {
-  Copy(ModelDir("chain") / "MODEL.FEM", "MODEL.FEM");
-  fs::permissions(dir_ / "MODEL.FEM", static_cast<fs::perms>(0444));
-  const std::string before = ReadFile(dir_ / "MODEL.FEM");
-  EXPECT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "", "OTHER", "NO", "B"}), 0);
-  EXPECT_TRUE(LogMentions({"FAILURE TO OPEN FILE", "600:ACCESS NOT ALLOWED"}));
-  EXPECT_EQ(ReadFile(dir_ / "MODEL.FEM"), before);
-  EXPECT_EQ(Mode("MODEL.FEM"), 0444u);
-  EXPECT_FALSE(Exists("MODEL.FEM.bak"));
-  e2e::ExpectSameFem(Lines("OTHER.FEM"),
-                     ReadLines(ModelDir("chain") / "expected/BANDWIDTH/MODELOUT.FEM"));
-  EXPECT_EQ(TemporaryFiles(), 0);
+  fs::create_directory(dir_ / "sub");
+  for (const char* output : {"", "./MODEL", "sub/../MODEL", "ALIAS"}) {
+    SCOPED_TRACE(output);
+    Copy(ModelDir("chain") / "MODEL.FEM", "MODEL.FEM");
+    fs::permissions(dir_ / "MODEL.FEM", static_cast<fs::perms>(0444));
+    fs::remove(dir_ / "ALIAS.FEM");
+    fs::create_symlink("MODEL.FEM", dir_ / "ALIAS.FEM");
+    fs::remove(dir_ / "OTHER.FEM");
+    const std::string before = ReadFile(dir_ / "MODEL.FEM");
+    EXPECT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", output, "OTHER", "NO", "B"}), 0);
+    EXPECT_TRUE(LogMentions({"FAILURE TO OPEN FILE", "600:ACCESS NOT ALLOWED"}));
+    EXPECT_EQ(ReadFile(dir_ / "MODEL.FEM"), before);
+    EXPECT_EQ(Mode("MODEL.FEM"), 0444u);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "ALIAS.FEM"));
+    EXPECT_FALSE(Exists("MODEL.FEM.bak"));
+    EXPECT_FALSE(Exists("ALIAS.FEM.bak"));
+    e2e::ExpectSameFem(Lines("OTHER.FEM"),
+                       ReadLines(ModelDir("chain") / "expected/BANDWIDTH/MODELOUT.FEM"));
+    EXPECT_EQ(TemporaryFiles(), 0);
+    fs::permissions(dir_ / "MODEL.FEM", static_cast<fs::perms>(0644));
+  }
 }
 
 // The same-name replace keeps the input's permission bits; an input reached through
@@ -104,19 +116,25 @@ TEST_F(ReplaceRun, SameNameKeepsModeAndLinks) {
   fs::remove(dir_ / "MODEL.FEM");
   fs::remove(dir_ / "MODEL.FEM.bak");
   fs::create_directory(dir_ / "store");
-  Copy(model / "MODEL.FEM", "store/REAL.FEM");
-  fs::permissions(dir_ / "store/REAL.FEM", static_cast<fs::perms>(0600));
   fs::create_symlink("store/REAL.FEM", dir_ / "MODEL.FEM");
-  ASSERT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", "", "NO", "B"}), 0);
-  EXPECT_TRUE(fs::is_symlink(dir_ / "MODEL.FEM"));
-  EXPECT_EQ(fs::read_symlink(dir_ / "MODEL.FEM"), fs::path("store/REAL.FEM"));
-  e2e::ExpectSameFem(Lines("store/REAL.FEM"), expected);
-  EXPECT_EQ(Mode("store/REAL.FEM"), 0600u);
-  EXPECT_EQ(Lines("store/REAL.FEM.bak"), ReadLines(model / "MODEL.FEM"));
-  EXPECT_FALSE(Exists("MODEL.FEM.bak"));
-  EXPECT_EQ(TemporaryFiles(), 0);
-  for (const auto& e : fs::directory_iterator(dir_ / "store")) {
-    EXPECT_EQ(e.path().filename().string().find(".nivro-"), std::string::npos) << e.path();
+  // The output named as the input by the default, by another path to the link, or
+  // by the file the link points to: each is the same-name replace.
+  for (const char* output : {"", "./MODEL", "store/REAL"}) {
+    SCOPED_TRACE(output);
+    Copy(model / "MODEL.FEM", "store/REAL.FEM");
+    fs::permissions(dir_ / "store/REAL.FEM", static_cast<fs::perms>(0600));
+    fs::remove(dir_ / "store/REAL.FEM.bak");
+    ASSERT_EQ(Run("/INTERFACE=LINE", {"MODEL", "NO", "YES", output, "NO", "B"}), 0);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "MODEL.FEM"));
+    EXPECT_EQ(fs::read_symlink(dir_ / "MODEL.FEM"), fs::path("store/REAL.FEM"));
+    e2e::ExpectSameFem(Lines("store/REAL.FEM"), expected);
+    EXPECT_EQ(Mode("store/REAL.FEM"), 0600u);
+    EXPECT_EQ(Lines("store/REAL.FEM.bak"), ReadLines(model / "MODEL.FEM"));
+    EXPECT_FALSE(Exists("MODEL.FEM.bak"));
+    EXPECT_EQ(TemporaryFiles(), 0);
+    for (const auto& e : fs::directory_iterator(dir_ / "store")) {
+      EXPECT_EQ(e.path().filename().string().find(".nivro-"), std::string::npos) << e.path();
+    }
   }
 }
 
@@ -130,10 +148,12 @@ bool SameButTheDate(const std::string& a, const std::string& b) {
   return a.compare(0, from, b, 0, from) == 0 && a.compare(to, std::string::npos, b, to) == 0;
 }
 
-// Starts nivro in DIR in line mode with standard input from STDIN_FILE.
-pid_t StartNivro(const fs::path& dir, const std::string& stdin_file) {
+// Starts nivro in DIR in line mode with standard input from STDIN_FILE; with
+// IGNORE_HUP as under nohup (SIGHUP ignored from the start).
+pid_t StartNivro(const fs::path& dir, const std::string& stdin_file, bool ignore_hup = false) {
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
+  if (ignore_hup) ::signal(SIGHUP, SIG_IGN);
   if (::chdir(dir.c_str()) != 0) ::_exit(126);
   const int in = ::open(stdin_file.c_str(), O_RDONLY);
   const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -197,6 +217,32 @@ TEST_F(ReplaceRun, InterruptedSameNameRunKeepsTheInput) {
     EXPECT_GT(fs::file_size(dir_ / "NIVRO.MLG"), 0u);
   }
   EXPECT_GT(interrupted, 10);
+}
+
+// A run started with SIGHUP ignored (nohup) is not ended by SIGHUP: hang-ups sent
+// all through a same-name run leave it to complete and replace the input.
+TEST_F(ReplaceRun, RunUnderNohupSurvivesHangUps) {
+  WriteLines(dir_ / "stdin.txt", {"MODEL", "NO", "YES", "", "YES", "MODEL", "BANDWIDTH"});
+  const std::vector<std::string> model = ChainModel(0, 10000);
+  WriteLines(dir_ / "MODEL.FEM", model);
+  const std::string original = ReadFile(dir_ / "MODEL.FEM");
+  int status = 0;
+  const pid_t pid = StartNivro(dir_, "stdin.txt", true);
+  int sent = 0;
+  while (::waitpid(pid, &status, WNOHANG) != pid) {
+    if (fs::exists(dir_ / "NIVRO.MLG") && fs::file_size(dir_ / "NIVRO.MLG") > 0) {
+      ::kill(pid, SIGHUP);
+      ++sent;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  EXPECT_GT(sent, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(ReadFile(dir_ / "MODEL.FEM"), original);
+  EXPECT_EQ(ReadFile(dir_ / "MODEL.FEM.bak"), original);
+  EXPECT_TRUE(Exists("MODEL.PRT"));
+  EXPECT_EQ(TemporaryFiles(), 0);
 }
 
 }  // namespace
