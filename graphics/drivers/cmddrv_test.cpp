@@ -214,7 +214,8 @@ class CommandFilePrompt : public ::testing::Test {
   // its release; returns the child's exit status and its standard output lines.
   // With FIRST, the program reads a record of unit 5 before the opening, which
   // must be FIRST (else exit status 98).
-  int RunChild(const std::string& input, std::vector<std::string>& out, const char* first = nullptr) {
+  int RunChild(const std::string& input, std::vector<std::string>& out,
+               const char* first = nullptr) {
     platform::testing::WriteFile(dir_ + "/in.txt", input);
     std::fflush(nullptr);
     const pid_t pid = ::fork();
