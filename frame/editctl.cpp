@@ -175,7 +175,12 @@ void EditAppend(Handle edit, std::string_view text, std::int32_t limit) {
   if (visible > 0 && lines > visible) ScrollToLine(edit, lines - visible);
 }
 
-bool StopPeek(Handle button) { return gfx::ButtonHeldDown(button); }
+// The held-down state is kept by the pump's handlers: a press that has just
+// come is seen only after the pending messages ran.
+bool StopPeek(Handle button) {
+  gfx::Pump();
+  return gfx::ButtonHeldDown(button);
+}
 
 void SubclassEdit(Handle edit) { gfx::TextSwallowReturn(edit); }
 

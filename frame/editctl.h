@@ -74,7 +74,8 @@ std::string ConvertLineFeeds(std::string_view text);
 // scrolls so that its last line is the bottom visible one.
 void EditAppend(Handle edit, std::string_view text, std::int32_t limit);
 
-// True when the left button is held down on BUTTON (a press waiting).
+// True when the left button is held down on BUTTON (a press waiting); the
+// pending window-system messages run first, without waiting.
 bool StopPeek(Handle button);
 
 // Makes EDIT swallow the Return key; nothing installs it in this program.

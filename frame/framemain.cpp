@@ -136,18 +136,21 @@ Handle CreateMainWindow(std::string_view name, bool minimised) {
   if (window == 0) {
     // The class and the window are made in one step here; its failure is the
     // registration's.
-    if (gfx::DisplayAvailable()) {
-      gfx::MessageDialog("", "Kymmain: Could not register main window", gfx::DialogIcon::kNone,
-                         gfx::DialogButtons::kOk);
-    } else {
-      runtime::FrameMsgBox(0, "Kymmain: Could not register main window", 39);
-    }
+    WindowFailureBox("Kymmain: Could not register main window");
     return 0;
   }
   g_frame.main_window = window;
   gfx::WindowShow(window, minimised ? gfx::Show::kMinimised : gfx::Show::kNormal);
   gfx::Pump();
   return window;
+}
+
+void WindowFailureBox(std::string_view text) {
+  if (gfx::DisplayAvailable()) {
+    gfx::MessageDialog("", text, gfx::DialogIcon::kNone, gfx::DialogButtons::kOk);
+  } else {
+    runtime::FrameMsgBox(0, text, static_cast<std::int32_t>(text.size()));
+  }
 }
 
 Rect DesktopRectangle() {

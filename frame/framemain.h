@@ -38,6 +38,10 @@ std::int32_t SavedInstance();
 // box "Kymmain: Could not register main window" is shown and 0 returned.
 Handle CreateMainWindow(std::string_view name, bool minimised);
 
+// The box of a window that could not be made: TEXT with an empty caption and
+// an OK button (the console's box when no display is open).
+void WindowFailureBox(std::string_view text);
+
 // The desktop rectangle, (0, 0, 1024, 768) when the screen is not known.
 Rect DesktopRectangle();
 

@@ -91,7 +91,13 @@ void TextWinMakeWindow(TextWindow* object) {
   desc.callbacks.on_size = OnSize;
   desc.callbacks.on_destroy = OnDestroy;
   object->window = gfx::WindowCreate(desc);
-  if (object->window == 0) return;
+  if (object->window == 0) {
+    // The class and the window are made in one step here; its failure is the
+    // registration's. The object stays without a window: the next append
+    // tries again.
+    WindowFailureBox("witextw:Could not register window!");
+    return;
+  }
   object->edit = gfx::TextAreaCreate(object->window, kLightGrey);
   gfx::ControlPlace(object->edit, 10, 10, 10, 10);
   object->tooltip = TooltipCreate(object->window);
@@ -147,7 +153,7 @@ void TextWinSetTexts(TextWindow* object, std::string_view name, std::string_view
 }
 
 void TextWinShowOnce(TextWindow* object) {
-  if (object == nullptr || object->shown) return;
+  if (object == nullptr || object->shown || object->window == 0) return;
   gfx::WindowShow(object->window, gfx::Show::kNormal);
   object->shown = true;
 }

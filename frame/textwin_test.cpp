@@ -183,6 +183,32 @@ TEST_F(FrameTest, ClosedWindowComesBackWhereItWas) {
   EXPECT_EQ(gfx::TextGet(object->edit), "two\r\n");  // the old text went with the window
 }
 
+TEST_F(FrameTest, FailedWindowShowsTheBoxAndTheNextAppendMakesIt) {
+  gfx::FailNextWindowForTest();
+  TextWindow* object = TextWinCreate(1, "T", "T", "", 80, 8, 100);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->window, 0);
+  EXPECT_EQ(object->edit, 0);
+  gfx::DialogRecord box = gfx::LastDialogForTest();
+  EXPECT_EQ(box.caption, "");
+  EXPECT_EQ(box.text, "witextw:Could not register window!");
+  EXPECT_EQ(box.buttons, gfx::DialogButtons::kOk);
+  const std::int32_t boxes = box.count;
+
+  gfx::FailNextWindowForTest();
+  TextWinAppend(object, "lost\n");  // fails again: nothing shown, nothing kept
+  EXPECT_EQ(object->window, 0);
+  EXPECT_FALSE(object->shown);
+  EXPECT_EQ(gfx::LastDialogForTest().count, boxes + 1);
+
+  TextWinAppend(object, "kept\n");
+  ASSERT_NE(object->window, 0);
+  EXPECT_TRUE(object->shown);
+  EXPECT_TRUE(gfx::WindowVisible(object->window));
+  EXPECT_EQ(gfx::TextGet(object->edit), "kept\r\n");
+  EXPECT_EQ(gfx::LastDialogForTest().count, boxes + 1);
+}
+
 TEST_F(FrameTest, LimitIsUsedOnlyWhenSwitchedOnAndNotOff) {
   TextWindow* object = TextWinCreate(1, "T", "T", "", 80, 8, 5);
   TextWinAppend(object, "abcdefgh");  // no limit yet: kept whole

@@ -29,9 +29,10 @@ struct CommandDriver {
 };
 CommandDriver g;
 
-// Writes the record (280 words, little-endian) as one unformatted record and
-// clears words 2-280, so that a reader of the last record finds no stale
-// instructions of the record before. 0 or the I/O status.
+// Writes the record (280 words, little-endian) as one unformatted record and,
+// once written, clears words 2-280, so that a reader of the last record finds
+// no stale instructions of the record before. A failed write keeps the words:
+// the caller goes on from the words it kept. 0 or the I/O status.
 int WriteRecord() {
   std::array<std::byte, 4 * kRecordWords> bytes{};
   for (std::int32_t i = 0; i < kRecordWords; ++i) {
@@ -41,7 +42,7 @@ int WriteRecord() {
   // Flushed at once, so that a failed write is seen by the call that made it.
   int st = platform::WriteUnformatted(kUnit, bytes);
   if (st == 0) st = platform::FlushUnit(kUnit);
-  std::fill(g.record.begin() + 1, g.record.end(), 0);
+  if (st == 0) std::fill(g.record.begin() + 1, g.record.end(), 0);
   return st;
 }
 
@@ -51,16 +52,12 @@ void Terminal(std::string_view line) {
   platform::OsWrite(1, std::as_bytes(std::span<const char>(text.data(), text.size())), nullptr);
 }
 
-// One line from the terminal, without its line feed.
+// The answer to a prompt: the next record of unit 5, read through the same
+// stream as the program's own unit-5 reads, so that input they have buffered
+// is not lost. End of input or a read error gives an empty answer.
 std::string TerminalLine() {
   std::string line;
-  for (;;) {
-    char c = 0;
-    if (platform::OsRead(0, std::as_writable_bytes(std::span<char>(&c, 1)), nullptr) <= 0) break;
-    if (c == '\n') break;
-    line.push_back(c);
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (platform::ReadRecord(5, line) != 0) line.clear();
   return line;
 }
 

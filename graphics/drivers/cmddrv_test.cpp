@@ -22,6 +22,7 @@
 #include "graphics/kernel/test_driver.h"
 #include "platform/osfile.h"
 #include "platform/test_dir.h"
+#include "platform/units.h"
 
 namespace quib {
 namespace {
@@ -149,6 +150,42 @@ TEST_F(CommandFileTest, WriteFailureIsADriverError) {
   EXPECT_EQ(lines[5], " * VALUE                 -1");
 }
 
+TEST_F(CommandFileTest, FailedWriteKeepsTheWordsOfTheRecord) {
+  Open();
+  Words kept;
+  for (int i = 0; i < 92; ++i) {  // 277 words: two short of a full record
+    Draw(static_cast<float>(i), 1.0f, 0.0f);
+    kept.insert(kept.end(), {0x435, F(static_cast<float>(i)), F(1.0f)});
+  }
+  // The driver is called directly: through the kernel a driver error ends the run.
+  auto point = [](float x, float y) {
+    InterfaceBlock& b = IFB();
+    b(kStatus) = 0;
+    b(kWordCount) = 4;
+    b(kInstruction) = 5 + 16 * 3;
+    b.SetFloat(kInstruction + 1, x);
+    b.SetFloat(kInstruction + 2, y);
+    b.SetFloat(kInstruction + 3, 0.0f);
+    std::int32_t fcode = 2;
+    CMDDRV(fcode);
+    return b(kStatus);
+  };
+  platform::OsFailNthForTest(platform::OsOp::kWrite, 1, 28);
+  EXPECT_EQ(point(7.0f, 8.0f), -1);  // fills the record; its write fails
+  platform::OsClearFaultsForTest();
+  // The unit failed for good: the record goes on in a new file on it.
+  platform::CloseUnit(8);
+  platform::OpenParams p;
+  p.file = dir_ + "/again.cmd";
+  p.status = platform::OpenStatus::kUnknown;
+  p.form = platform::Form::kUnformatted;
+  ASSERT_EQ(platform::OpenUnit(8, p), 0);
+  EXPECT_EQ(point(9.0f, 10.0f), 0);
+  kept.insert(kept.end(), {0x435, F(9.0f), F(10.0f)});
+  EXPECT_EQ(platform::testing::ReadFile(dir_ + "/again.cmd"), Record(kept));
+  RLSDEV(8);
+}
+
 TEST(DriverVersion, Fields) {
   std::array<char, 10> ident, version, impupd, further, date;
   std::array<char, 24> title;
@@ -175,7 +212,10 @@ class CommandFilePrompt : public ::testing::Test {
   // Runs, in a child process whose working directory is the test's and whose
   // standard input is INPUT, the opening of device 8 without a file name and
   // its release; returns the child's exit status and its standard output lines.
-  int RunChild(const std::string& input, std::vector<std::string>& out) {
+  // With FIRST, the program reads a record of unit 5 before the opening, which
+  // must be FIRST (else exit status 98).
+  int RunChild(const std::string& input, std::vector<std::string>& out,
+               const char* first = nullptr) {
     platform::testing::WriteFile(dir_ + "/in.txt", input);
     std::fflush(nullptr);
     const pid_t pid = ::fork();
@@ -184,6 +224,8 @@ class CommandFilePrompt : public ::testing::Test {
           !std::freopen("out.txt", "w", stdout) || !std::freopen("err.txt", "w", stderr)) {
         ::_exit(99);
       }
+      std::string record;
+      if (first && (platform::ReadRecord(5, record) != 0 || record != first)) ::_exit(98);
       InstallDrivers();
       QUIB();
       NITDEV(8);
@@ -205,6 +247,13 @@ class CommandFilePrompt : public ::testing::Test {
 TEST_F(CommandFilePrompt, NameIsAskedOnTheTerminal) {
   std::vector<std::string> out;
   EXPECT_EQ(RunChild("asked.cmd\n", out), 0);
+  EXPECT_TRUE(Has(out, " Name of file where QUIB-F commands are to be stored:"));
+  EXPECT_EQ(platform::testing::ReadFile(dir_ + "/asked.cmd"), Record({kClear}));
+}
+
+TEST_F(CommandFilePrompt, NameFollowsWhatTheProgramHasReadBefore) {
+  std::vector<std::string> out;
+  EXPECT_EQ(RunChild("first line\nasked.cmd\n", out, "first line"), 0);
   EXPECT_TRUE(Has(out, " Name of file where QUIB-F commands are to be stored:"));
   EXPECT_EQ(platform::testing::ReadFile(dir_ + "/asked.cmd"), Record({kClear}));
 }

@@ -249,6 +249,7 @@ void RLSDEV(std::int32_t ident) {
   k.cur_type = -1;
   k.cur_entry = 0;
   k.cur_slot = 0;
+  // Releasing the current device leaves none current, even one opened after the buffer device.
   if (kept != released) Reselect(kept);
   if (k.background_type == released) k.background_type = -1;
 }

@@ -119,6 +119,7 @@ TEST_F(StopTest, ReleaseOnShutdownReachesOnlyOpenDevices) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "TRACE release"), 1);
 }
 
+// The release rule holds: the buffer device does not become current again.
 TEST_F(KernelTest, ReleasingTheCurrentDeviceLeavesNoneCurrent) {
   SetDriverSlot(1, &RecordingDriver);
   NITDEV(0);

@@ -114,7 +114,7 @@ inline int TopLevelWindows() {
 // Ids of the windows whose title is exactly TITLE (xdotool search).
 inline std::vector<std::uint64_t> WindowsTitled(const std::string& title) {
   std::vector<std::uint64_t> ids;
-  const std::string command = "xdotool search --name '^" + title + "$' 2>/dev/null";
+  const std::string command = "timeout 20 xdotool search --name '^" + title + "$' 2>/dev/null";
   FILE* p = ::popen(command.c_str(), "r");
   if (p == nullptr) return ids;
   unsigned long long id = 0;
@@ -142,8 +142,10 @@ inline bool SendCloseRequest(std::uint64_t xid) {
 }
 
 // Runs xdotool with ARGS (a shell word list made by the test); its exit status.
+// A run that waits (--sync) for what never comes is ended after 20 seconds
+// (status 124).
 inline int Xdotool(const std::string& args) {
-  const std::string command = "xdotool " + args + " >/dev/null 2>&1";
+  const std::string command = "timeout 20 xdotool " + args + " >/dev/null 2>&1";
   const int rc = std::system(command.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }

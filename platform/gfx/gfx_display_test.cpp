@@ -43,6 +43,10 @@ class OnDisplay : public ::testing::Test {
     const Handle w = WindowCreate(desc);
     WindowShow(w, Show::kNormal);
     EXPECT_TRUE(PumpUntil([&] { return WindowNativeIdForTest(w) != 0; }));
+    const std::uint64_t xid = WindowNativeIdForTest(w);
+    Rect where;
+    bool mapped = false;
+    EXPECT_TRUE(PumpUntil([&] { return testing::XWindowGeometry(xid, where, mapped) && mapped; }));
     return w;
   }
 };
@@ -83,6 +87,7 @@ TEST_F(OnDisplay, ClickAndTypingArriveInOrder) {
     NextEvent(e);
   }
   ASSERT_EQ(Xdotool("mousemove --window " + xid + " 20 30 click 1"), 0);
+  // Xdotool ends a focus wait that never succeeds (status 124).
   ASSERT_EQ(Xdotool("windowfocus --sync " + xid + " type abc"), 0);
   std::vector<Event> got;
   PumpUntil([&] {

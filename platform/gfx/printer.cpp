@@ -226,7 +226,7 @@ bool ParsePrinterEntry(std::string_view entry, PrinterEntry& printer) {
 
 bool DefaultPrinter(PrinterEntry& printer) {
   std::string value;
-  if (!IniLookup("win.ini", "windows", "device", value, 255)) return false;
+  if (!IniLookup("win.ini", "windows", "device", value, 80)) return false;
   return ParsePrinterEntry(value, printer);
 }
 

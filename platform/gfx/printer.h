@@ -28,7 +28,8 @@ struct PrinterEntry {
 // Splits ENTRY at its first two commas into device, driver and port, each
 // without leading and trailing blanks. False when a part is missing or empty.
 bool ParsePrinterEntry(std::string_view entry, PrinterEntry& printer);
-// The default printer of the ini lookup; false when there is no complete entry.
+// The default printer of the ini lookup, its entry cut to 80 characters; false
+// when there is no complete entry.
 bool DefaultPrinter(PrinterEntry& printer);
 
 // A job on PRINTER; 0 when its driver is not one of the above. Under the test

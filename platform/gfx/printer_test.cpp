@@ -85,6 +85,14 @@ TEST_F(Printer, DefaultPrinterComesFromTheIniLookup) {
   EXPECT_EQ(p.driver, "PDF");
   platform::testing::WriteFile(Path("win.ini"), "[windows]\ndevice=Office\n");
   EXPECT_FALSE(DefaultPrinter(p));
+  // The entry is read up to 80 characters: a port beyond them is cut or missing.
+  const std::string device(70, 'D');
+  platform::testing::WriteFile(Path("win.ini"), "[windows]\ndevice=" + device + ",PDF,out.pdf\n");
+  ASSERT_TRUE(DefaultPrinter(p));
+  EXPECT_EQ(p.port, "out.p");  // 70 + 5 (",PDF,") + 5
+  platform::testing::WriteFile(Path("win.ini"),
+                               "[windows]\ndevice=" + std::string(77, 'D') + ",PDF,out.pdf\n");
+  EXPECT_FALSE(DefaultPrinter(p));
 }
 
 TEST_F(Printer, JournalHoldsEachFinishedJob) {
