@@ -324,7 +324,9 @@ TEST_F(CardPasses, RewoundPassesReadTheSameCards) {
     for (int k = 0; k < 3; ++k) {
       got.push_back(Next(41));
       // The text of the card read last, as the file holds it, for the reports.
-      if (k == 1) EXPECT_EQ(LastCardLine(), "CRLF             1.5D+02");
+      if (k == 1) {
+        EXPECT_EQ(LastCardLine(), "CRLF             1.5D+02");
+      }
     }
     got.push_back(Next(41));  // the end of the file
     return got;
