@@ -132,11 +132,11 @@ const char* NumberingName(Numbering n) {
   return "?";
 }
 
-ModelFacts WriteModel(const ModelSpec& spec, const std::string& path) {
-  Rng rng(spec.seed);
-  const Mesh m = Build(spec.shape, spec.target_nodes);
+ModelFacts WriteModel(const ModelSpec& recipe, const std::string& path) {
+  Rng rng(recipe.seed);
+  const Mesh m = Build(recipe.shape, recipe.target_nodes);
   const std::int32_t n = m.nodes();
-  const std::vector<std::int32_t> number = Numbers(n, spec.numbering, rng);
+  const std::vector<std::int32_t> number = Numbers(n, recipe.numbering, rng);
   const std::int32_t ne = static_cast<std::int32_t>(m.conn.size()) / m.per;
   std::vector<std::int32_t> elements(static_cast<std::size_t>(ne));
   for (std::int32_t e = 0; e < ne; ++e) elements[static_cast<std::size_t>(e)] = e;
@@ -148,9 +148,9 @@ ModelFacts WriteModel(const ModelSpec& spec, const std::string& path) {
   std::setvbuf(file.get(), buffer.data(), _IOFBF, buffer.size());
   Writer w{file.get()};
   static constexpr double kSuperelementType[] = {5, 7, 12};
-  w.Card("IDENT", spec.level, kSuperelementType[std::min(spec.level, 2)], 0, 0);
+  w.Card("IDENT", recipe.level, kSuperelementType[std::min(recipe.level, 2)], 0, 0);
   w.Card("TEXT", 1, 0, 1, 72);
-  w.Text(std::string("BENCHMARK MODEL ") + ShapeName(spec.shape) + " " + NumberingName(spec.numbering));
+  w.Text(std::string("BENCHMARK MODEL ") + ShapeName(recipe.shape) + " " + NumberingName(recipe.numbering));
 
   // GNODE in internal order: external number (the mesh's own, 1-based), internal number.
   std::vector<std::int32_t> mesh_of(static_cast<std::size_t>(n) + 1);

@@ -30,7 +30,7 @@ struct ModelFacts {
 const char* ShapeName(Shape s);
 const char* NumberingName(Numbering n);
 
-// Writes the model of SPEC to PATH. Throws std::runtime_error when it cannot.
-ModelFacts WriteModel(const ModelSpec& spec, const std::string& path);
+// Writes the model of RECIPE to PATH. Throws std::runtime_error when it cannot.
+ModelFacts WriteModel(const ModelSpec& recipe, const std::string& path);
 
 }  // namespace bench

@@ -75,7 +75,7 @@ double Median(std::vector<double> v) {
 }
 
 struct Case {
-  bench::ModelSpec spec;
+  bench::ModelSpec recipe;
   std::string label;
   bool with_out_of_core = false;  // also run the mesh at level 2
 };
@@ -109,8 +109,8 @@ std::vector<Case> Matrix(bool quick) {
   for (Shape shape : {Shape::kQuad, Shape::kTri, Shape::kBrick, Shape::kTet}) {
     for (const Row& r : rows) {
       Case c;
-      c.spec = bench::ModelSpec{shape, r.nodes, r.level, r.numbering, seed++};
-      c.label = Label(c.spec);
+      c.recipe = bench::ModelSpec{shape, r.nodes, r.level, r.numbering, seed++};
+      c.label = Label(c.recipe);
       c.with_out_of_core = r.level == 0;
       cases.push_back(c);
     }
@@ -119,9 +119,9 @@ std::vector<Case> Matrix(bool quick) {
 }
 
 // A folder holding MODEL.FEM and the command input file of a bandwidth run.
-void Prepare(const fs::path& dir, const bench::ModelSpec& spec, bench::ModelFacts& facts) {
+void Prepare(const fs::path& dir, const bench::ModelSpec& recipe, bench::ModelFacts& facts) {
   fs::create_directories(dir);
-  facts = bench::WriteModel(spec, (dir / "MODEL.FEM").string());
+  facts = bench::WriteModel(recipe, (dir / "MODEL.FEM").string());
   std::FILE* f = std::fopen((dir / "RUN.JNL").c_str(), "w");
   if (f == nullptr) throw std::runtime_error("cannot write the command input file");
   std::fputs("MODEL\nNO\nYES\nMODELOUT\nYES\nMODEL\nBANDWIDTH\n", f);
@@ -225,12 +225,12 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (const Case& c : Matrix(quick)) {
     if (!only.empty() && c.label.find(only) == std::string::npos) continue;
-    const fs::path dir = root / std::to_string(c.spec.seed);
-    const fs::path odir = root / (std::to_string(c.spec.seed) + "-ooc");
+    const fs::path dir = root / std::to_string(c.recipe.seed);
+    const fs::path odir = root / (std::to_string(c.recipe.seed) + "-ooc");
     bench::ModelFacts facts, ofacts;
-    Prepare(dir, c.spec, facts);
+    Prepare(dir, c.recipe, facts);
     if (c.with_out_of_core) {
-      bench::ModelSpec o = c.spec;
+      bench::ModelSpec o = c.recipe;
       o.level = 2;
       Prepare(odir, o, ofacts);
     }
