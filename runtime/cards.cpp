@@ -118,6 +118,8 @@ struct CardMemo {
   // The entry that begins at POS, or nullptr.
   const Entry* At(std::int64_t pos) {
     if (cursor < cards.size() && cards[cursor].pos == pos) return &cards[cursor++];
+    // The first pass reads beyond the last card kept: nothing to search.
+    if (cards.empty() || pos > cards.back().pos) return nullptr;
     auto it = std::lower_bound(cards.begin(), cards.end(), pos,
                                [](const Entry& e, std::int64_t p) { return e.pos < p; });
     if (it == cards.end() || it->pos != pos) return nullptr;
@@ -151,6 +153,9 @@ int ReadFormattedCard(int unit, TextRef name, std::span<float, 4> values) {
     g_memo.unit = unit;
     g_memo.stamp = stamp;
     g_memo.cards.clear();
+    // Room for the most it keeps at once: growing it would copy what it holds again
+    // and again. Pages that no card reaches are never touched.
+    g_memo.cards.reserve(CardMemo::kMaxCards);
     g_memo.cursor = 0;
   }
   std::uint64_t after_stamp = 0;
