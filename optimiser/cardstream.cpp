@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "optimiser/cards.h"
 #include "runtime/text.h"
@@ -24,6 +25,14 @@ std::int32_t Anint(float x) { return Clamp(std::round(static_cast<double>(x))); 
 std::int32_t Itrunc(float x) { return Clamp(std::trunc(static_cast<double>(x))); }
 
 bool NameIs(const Card& card, std::string_view name) {
+  // A name of up to 8 characters, blank-padded to the card's 8, compared as one word:
+  // what TextEqual gives, without its general padding rules on every card.
+  if (name.size() <= sizeof card.name) {
+    char padded[sizeof card.name];
+    std::memset(padded, ' ', sizeof padded);
+    std::memcpy(padded, name.data(), name.size());
+    return std::memcmp(card.name.data(), padded, sizeof padded) == 0;
+  }
   return runtime::TextEqual(card.Name(), name);
 }
 

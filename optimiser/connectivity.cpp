@@ -288,9 +288,11 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
     for (std::int32_t k = 1; k <= nel; ++k) {
       if (k == j) continue;
       const std::int32_t v = l.elnod(k);
-      bool known = false;  // the whole list, without a branch per entry
-      for (std::int32_t m = 0; m < d0; ++m) known |= list[m] == v;
-      if (known) continue;
+      // The whole list, without a branch per entry; kept as a whole number, so that
+      // the compiler compares several entries at a time.
+      std::int32_t known = 0;
+      for (std::int32_t m = 0; m < d0; ++m) known |= static_cast<std::int32_t>(list[m] == v);
+      if (known != 0) continue;
       const std::int64_t next = static_cast<std::int64_t>(d) + 1;
       const std::int64_t room = static_cast<std::int64_t>(l.tmp.size());
       if (next > l.maxdeg || next > room) {

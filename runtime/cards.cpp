@@ -18,31 +18,39 @@
 namespace runtime {
 namespace {
 
+// "00" "01" .. "99": two decimal digits at a time.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; ++i) {
+    t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
 // Whole numbers below 10^9 have at most nine significant digits, so their 1PE16.8 text
 // is their digits, zero-padded, and no rounding is involved. Returns false for any
 // other value.
 bool FormatWholeField(float value, char* out) {
   const float magnitude = std::fabs(value);
-  if (!(magnitude < 1.0e9f) || magnitude != std::trunc(magnitude)) return false;
-  auto m = static_cast<std::uint32_t>(magnitude);
-  char digits[9];
-  int count = 0;
-  if (m == 0) {
-    digits[count++] = '0';
-  }
-  while (m != 0) {
-    digits[count++] = static_cast<char>('0' + m % 10);
-    m /= 10;
-  }
+  if (!(magnitude < 1.0e9f)) return false;
+  // Below 10^9 the conversion is exact for a whole number and drops the fraction of
+  // any other.
+  const auto m = static_cast<std::uint32_t>(magnitude);
+  if (static_cast<float>(m) != magnitude) return false;
+  static constexpr std::uint32_t kTens[] = {1,      10,      100,      1000,     10000,
+                                            100000, 1000000, 10000000, 100000000};
+  int count = 1;  // decimal digits of M (one for zero)
+  while (count < 9 && m >= kTens[count]) ++count;
+  // The digits of M followed by zeros, nine in all: d.dddddddd.
+  const std::uint32_t nine = m * kTens[9 - count];
+  const std::uint32_t low = nine % 100000000u;
   // " -d.ddddddddE+0x" or "  d.ddddddddE+0x"
-  out[0] = ' ';
+  std::memcpy(out, "  0.00000000E+00", kCardFieldWidth);
   out[1] = std::signbit(value) ? '-' : ' ';
-  out[2] = digits[count - 1];
-  out[3] = '.';
-  for (int i = 0; i < 8; ++i) out[4 + i] = i + 1 < count ? digits[count - 2 - i] : '0';
-  out[12] = 'E';
-  out[13] = '+';
-  out[14] = '0';
+  out[2] = static_cast<char>('0' + nine / 100000000u);
+  const std::uint32_t pairs[4] = {low / 1000000u, low / 10000u % 100u, low / 100u % 100u, low % 100u};
+  for (int i = 0; i < 4; ++i) std::memcpy(out + 4 + 2 * i, kDigitPairs.data() + 2 * pairs[i], 2);
   out[15] = static_cast<char>('0' + count - 1);
   return true;
 }
@@ -118,6 +126,8 @@ struct CardMemo {
   // The entry that begins at POS, or nullptr.
   const Entry* At(std::int64_t pos) {
     if (cursor < cards.size() && cards[cursor].pos == pos) return &cards[cursor++];
+    // The first pass reads beyond the last card kept: nothing to search.
+    if (cards.empty() || pos > cards.back().pos) return nullptr;
     auto it = std::lower_bound(cards.begin(), cards.end(), pos,
                                [](const Entry& e, std::int64_t p) { return e.pos < p; });
     if (it == cards.end() || it->pos != pos) return nullptr;
@@ -151,6 +161,9 @@ int ReadFormattedCard(int unit, TextRef name, std::span<float, 4> values) {
     g_memo.unit = unit;
     g_memo.stamp = stamp;
     g_memo.cards.clear();
+    // Room for the most it keeps at once: growing it would copy what it holds again
+    // and again. Pages that no card reaches are never touched.
+    g_memo.cards.reserve(CardMemo::kMaxCards);
     g_memo.cursor = 0;
   }
   std::uint64_t after_stamp = 0;

@@ -229,6 +229,15 @@ TEST(ParseCardField, FastPathAgreesWithTheGeneralConversion) {
     const float x = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
     if (std::isfinite(x)) compare(Field(x));
   }
+  // Whole numbers (node and element numbers, counts), every exponent up to E+08.
+  for (std::uint32_t m = 0; m <= 300000; ++m) {
+    std::snprintf(text, sizeof text, "%16.8E", static_cast<double>(m));
+    compare(text);
+  }
+  for (int i = 0; i < 200000; ++i) {
+    std::snprintf(text, sizeof text, "%16.8E", static_cast<double>(rng() % 1000000000u));
+    compare(text);
+  }
 }
 
 // The writer's fast path for whole numbers gives the general formatter's text.

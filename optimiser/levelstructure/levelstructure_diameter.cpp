@@ -141,12 +141,12 @@ struct LocalGraph {
   }
 };
 
-// Batches run at once on a model of N nodes: a few cores, where a batch is worth a
-// thread's hand-over.
+// Batches run at once on a model of N nodes: up to 8 cores, where a batch is worth a
+// thread's hand-over (on 3-D meshes the search's rounds hold enough batches for 8).
 int AutomaticThreads(std::int32_t n) {
   if (n < 4000) return 1;
   const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(cores, 1u, 4u));
+  return static_cast<int>(std::clamp(cores, 1u, 8u));
 }
 
 // Undoes the marks of the nodes AREA(1..listed).

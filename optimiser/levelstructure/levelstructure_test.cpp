@@ -534,7 +534,7 @@ TEST(LevelStructureDiameter, TogetherEqualsOneByOne) {
     const Run small = search(min_batch, few_lanes, true);
     const Run ordered = search(min_batch, pick() % 2 == 0 ? LevelSizeBatch::kLanes : few_lanes, false);
     // Several small batches at once on threads, each with the limits of its round.
-    const Run threaded = search(min_batch, few_lanes, pick() % 2 == 0, 2 + static_cast<int>(pick() % 3));
+    const Run threaded = search(min_batch, few_lanes, pick() % 2 == 0, 2 + static_cast<int>(pick() % 7));
     for (const Run* variant : {&grouped, &small, &ordered, &threaded}) {
       const Run& all = *variant;
       const std::string what =
