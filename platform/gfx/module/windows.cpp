@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/gfx/gfx_internal.h"
+#include "platform/gfx/module/gfx_internal.h"
 
 #include <gdk/gdkx.h>
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gfx/gfx_internal.h"
+#include "platform/gfx/module/gfx_internal.h"
 #include "platform/osfile.h"
 
 namespace platform::gfx {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/gfx/gfx_internal.h"
+#include "platform/gfx/module/gfx_internal.h"
 #include "platform/ini.h"
 #include "platform/osfile.h"
 #include "platform/process.h"

@@ -2,7 +2,7 @@
 // facts, beeps and the clipboard.
 #include <cstdlib>
 
-#include "platform/gfx/gfx_internal.h"
+#include "platform/gfx/module/gfx_internal.h"
 
 namespace platform::gfx {
 namespace internal {
