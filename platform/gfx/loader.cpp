@@ -88,6 +88,12 @@ const GfxApi* Module(bool need) {
   return l.api;
 }
 
+// Keeps CALL for the module, unless the module was tried and is missing.
+void Keep(Deferred call) {
+  Loader& l = L();
+  if (!l.tried) l.calls.push_back(std::move(call));
+}
+
 }  // namespace
 
 std::vector<std::string> ModuleCandidates() {
@@ -162,7 +168,7 @@ Backend Open(bool allow_display) {
   // module is missing, as when no display opens.
   l.backend = Backend::kHeadless;
   l.test_display = l.headless_requested && !gtk_wanted;
-  l.calls.push_back(Deferred{Deferred::Kind::kOpen, {}, 0, Show::kHide});
+  internal::Keep(Deferred{Deferred::Kind::kOpen, {}, 0, Show::kHide});
   return l.backend;
 }
 
@@ -180,7 +186,7 @@ bool DisplayAvailable() {
 void UseHeadlessForTest() {
   if (const internal::GfxApi* api = Module(false)) return api->UseHeadlessForTest();
   L().headless_requested = true;
-  L().calls.push_back(Deferred{Deferred::Kind::kHeadlessForTest, {}, 0, Show::kHide});
+  internal::Keep(Deferred{Deferred::Kind::kHeadlessForTest, {}, 0, Show::kHide});
 }
 
 void ResetForTest() {
@@ -200,13 +206,13 @@ Handle WindowCreate(const WindowSpec& desc) {
   if (const internal::GfxApi* api = Module(!record_only)) return api->WindowCreate(desc);
   if (l.backend == Backend::kClosed || desc.width < 1 || desc.height < 1) return 0;
   if (!record_only) return 0;  // a surface was asked for, and no module draws one
-  l.calls.push_back(Deferred{Deferred::Kind::kCreate, desc, 0, Show::kHide});
+  internal::Keep(Deferred{Deferred::Kind::kCreate, desc, 0, Show::kHide});
   return ++l.windows;
 }
 
 void WindowShow(Handle window, Show how) {
   if (const internal::GfxApi* api = Module(false)) return api->WindowShow(window, how);
-  L().calls.push_back(Deferred{Deferred::Kind::kShow, {}, window, how});
+  internal::Keep(Deferred{Deferred::Kind::kShow, {}, window, how});
 }
 
 void Pump() {
