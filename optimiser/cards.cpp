@@ -15,7 +15,16 @@
 namespace nivro {
 namespace {
 
-bool IsFormatted(std::string_view form) { return runtime::TextEqual(form, "FORMATTED"); }
+// Asked at every card: the run's own spelling ("FORMATTED" and blanks) is recognised
+// without the general blank-padded comparison.
+bool IsFormatted(std::string_view form) {
+  constexpr std::string_view kFormatted = "FORMATTED";
+  if (form.size() >= kFormatted.size() && form.substr(0, kFormatted.size()) == kFormatted &&
+      form.find_first_not_of(' ', kFormatted.size()) == std::string_view::npos) {
+    return true;
+  }
+  return runtime::TextEqual(form, kFormatted);
+}
 
 // Prints the report of a failed read on standard error and, when the print
 // unit is open on a file (the log), there too; then stops the program.

@@ -23,12 +23,16 @@ Table& T() {
 
 Unit* Find(int unit) {
   Table& t = T();
-  if (t.found != nullptr && t.found_unit == unit) return t.found;
+  if (t.found[0] != nullptr && t.found_unit[0] == unit) return t.found[0];
+  if (t.found[1] != nullptr && t.found_unit[1] == unit) return t.found[1];
   auto it = t.units.find(unit);
   if (it == t.units.end()) return nullptr;
-  t.found_unit = unit;
-  t.found = &it->second;
-  return t.found;
+  // The older of the two is dropped.
+  t.found_unit[1] = t.found_unit[0];
+  t.found[1] = t.found[0];
+  t.found_unit[0] = unit;
+  t.found[0] = &it->second;
+  return t.found[0];
 }
 
 bool IsStandard(int unit) { return (unit == 5 || unit == 6) && !Find(unit); }
@@ -176,7 +180,7 @@ int CloseImpl(int unit, bool remove) {
   int err = 0;
   if (OsClose(u->fd, &err) != 0 && rc == kIosOk) rc = close_status(err);
   if (remove && !u->scratch && OsRemove(u->name, &err) != 0 && rc == kIosOk) rc = close_status(err);
-  unit::T().found = nullptr;
+  unit::T().ForgetFound();
   unit::T().units.erase(unit);
   return rc;
 }
@@ -225,7 +229,7 @@ int OpenUnit(int unit, const OpenParams& p) {
       if (other.name == u.name) other.shared = u.shared = true;
     }
   }
-  unit::T().found = nullptr;
+  unit::T().ForgetFound();
   unit::T().units[unit] = std::move(u);
   unit::EnsureExitHook();
   return kIosOk;

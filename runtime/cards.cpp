@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,59 @@ bool FormatWholeField(float value, char* out) {
   return true;
 }
 
+// Powers of ten in double precision: exact up to 10^22, the nearest double above.
+constexpr double kPow10[] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14,
+    1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29,
+    1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38, 1e39, 1e40, 1e41, 1e42, 1e43, 1e44,
+    1e45, 1e46, 1e47, 1e48, 1e49, 1e50, 1e51, 1e52, 1e53, 1e54, 1e55, 1e56};
+constexpr int kMaxPow10 = static_cast<int>(std::size(kPow10)) - 1;
+
+// D * 10^K for |K| <= kMaxPow10, within two double roundings (relative 2^-52).
+double ScaleByPow10(double d, int k) { return k >= 0 ? d * kPow10[k] : d / kPow10[-k]; }
+
+// Any other finite value, nonzero: its nine significant digits are those of D * 10^(8-E)
+// rounded to a whole number, E the decimal exponent. A float is a normal double, and
+// the scaled value lies below 10^9 with an error of at most 2^-52 of it (2.3e-7), so
+// rounding it gives the correctly rounded digits unless its fraction lies within that
+// of one half; such a value (an exact tie among them), and one so close to 10^8 or 10^9
+// that the exponent itself is in doubt, are left to the general conversion. Returns
+// false for those and for zero, whole numbers aside, and values that are not finite.
+bool FormatFractionField(float value, char* out) {
+  if (!std::isfinite(value) || value == 0.0f) return false;
+  const double d = std::fabs(static_cast<double>(value));
+  int e2 = 0;
+  std::frexp(d, &e2);  // 2^(e2-1) <= d < 2^e2
+  // floor(log10(d)), or one below it: corrected below.
+  int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));
+  if (8 - e10 > kMaxPow10 || e10 - 8 > kMaxPow10 - 1) return false;
+  double scaled = ScaleByPow10(d, 8 - e10);
+  if (scaled >= 1e9) {
+    ++e10;
+    scaled = ScaleByPow10(d, 8 - e10);
+  } else if (scaled < 1e8) {
+    --e10;
+    if (8 - e10 > kMaxPow10) return false;
+    scaled = ScaleByPow10(d, 8 - e10);
+  }
+  if (!(scaled >= 1e8 + 1 && scaled <= 1e9 - 2)) return false;
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;  // exact: SCALED is below 2^30
+  if (std::fabs(fraction - 0.5) < 1e-6) return false;
+  const auto digits = static_cast<std::uint32_t>(whole) + (fraction > 0.5 ? 1u : 0u);
+  const std::uint32_t low = digits % 100000000u;
+  // " -d.ddddddddE-dd" or "  d.ddddddddE+dd"
+  std::memcpy(out, "  0.00000000E+00", kCardFieldWidth);
+  out[1] = value < 0 ? '-' : ' ';
+  out[2] = static_cast<char>('0' + digits / 100000000u);
+  const std::uint32_t pairs[4] = {low / 1000000u, low / 10000u % 100u, low / 100u % 100u, low % 100u};
+  for (int i = 0; i < 4; ++i) std::memcpy(out + 4 + 2 * i, kDigitPairs.data() + 2 * pairs[i], 2);
+  out[13] = e10 < 0 ? '-' : '+';
+  const auto e = static_cast<std::size_t>(e10 < 0 ? -e10 : e10);  // at most 45
+  std::memcpy(out + 14, kDigitPairs.data() + 2 * e, 2);
+  return true;
+}
+
 }  // namespace
 
 void FormatCardFieldGeneral(float value, char* out) {
@@ -87,7 +141,7 @@ void FormatCardFieldGeneral(float value, char* out) {
 }
 
 void FormatCardField(float value, char* out) {
-  if (!FormatWholeField(value, out)) FormatCardFieldGeneral(value, out);
+  if (!FormatWholeField(value, out) && !FormatFractionField(value, out)) FormatCardFieldGeneral(value, out);
 }
 
 namespace {
@@ -195,11 +249,6 @@ void FormatCard(std::string_view name, std::span<const float, 4> values,
 }
 
 namespace {
-
-// Exact powers of ten in double precision.
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The field in the form that the card writer gives, " sd.ddddddddEsdd" (s a blank or a
 // minus, exponent within +-30), read without the general conversion. The nine-digit
