@@ -3,6 +3,7 @@
 #include "optimiser/cards.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "optimiser/optuni.h"
@@ -15,15 +16,11 @@
 namespace nivro {
 namespace {
 
-// Asked at every card: the run's own spelling ("FORMATTED" and blanks) is recognised
-// without the general blank-padded comparison.
+// Asked at every card: the run's own spelling ("FORMATTED" and two blanks) is
+// recognised without the general blank-padded comparison.
 bool IsFormatted(std::string_view form) {
-  constexpr std::string_view kFormatted = "FORMATTED";
-  if (form.size() >= kFormatted.size() && form.substr(0, kFormatted.size()) == kFormatted &&
-      form.find_first_not_of(' ', kFormatted.size()) == std::string_view::npos) {
-    return true;
-  }
-  return runtime::TextEqual(form, kFormatted);
+  if (form.size() == 11 && std::memcmp(form.data(), "FORMATTED  ", 11) == 0) return true;
+  return runtime::TextEqual(form, "FORMATTED");
 }
 
 // Prints the report of a failed read on standard error and, when the print

@@ -71,9 +71,10 @@ void EnsureExitHook();
 // Writes out the buffered output. Returns 0 or the unit's write status.
 int FlushWrites(Unit& u);
 
-// Appends bytes at the unit's position (sequential), cutting the file there
-// first when a rewind or read left it in the middle. Returns 0 or a status.
-int Emit(Unit& u, std::string_view bytes);
+// Appends bytes (and with LINE_END a line end after them) at the unit's position
+// (sequential), cutting the file there first when a rewind or read left it in the
+// middle. Returns 0 or a status.
+int Emit(Unit& u, std::string_view bytes, bool line_end = false);
 
 // Ends a record left open by a non-advancing write.
 int EndPartial(Unit& u);

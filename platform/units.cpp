@@ -61,7 +61,7 @@ int FlushWrites(Unit& u) {
   return u.error;
 }
 
-int Emit(Unit& u, std::string_view bytes) {
+int Emit(Unit& u, std::string_view bytes, bool line_end) {
   if (u.error != 0) return u.error;
   if (u.read_only) return kIosReadOnly;
   u.stamp = ++T().last_stamp;
@@ -73,7 +73,8 @@ int Emit(Unit& u, std::string_view bytes) {
   }
   if (u.wbuf.empty()) u.wstart = u.pos;
   u.wbuf.append(bytes);
-  u.pos += static_cast<std::int64_t>(bytes.size());
+  if (line_end) u.wbuf.push_back('\n');
+  u.pos += static_cast<std::int64_t>(bytes.size() + (line_end ? 1 : 0));
   if (u.wbuf.size() >= kBufferSize) return FlushWrites(u);
   return kIosOk;
 }

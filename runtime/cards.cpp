@@ -151,6 +151,15 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Number of implied decimals of the E16.8 edit when a field has no point.
 constexpr int kImpliedDecimals = 8;
 
+// NAME = the 8 characters at TEXT (cut or blank-padded to NAME's length).
+void AssignName(TextRef name, const char* text) {
+  if (name.size() == kCardNameLength) {
+    std::memcpy(name.data(), text, kCardNameLength);
+  } else {
+    name.assign(std::string_view(text, kCardNameLength));
+  }
+}
+
 // Buffers of the readers, kept between calls so that reading a card allocates
 // nothing once they have grown.
 struct ReadBuffers {
@@ -200,7 +209,7 @@ int ReadFormattedCard(int unit, TextRef name, std::span<float, 4> values) {
     if (const CardMemo::Entry* e = g_memo.At(pos)) {
       g_read.hit_unit = unit;
       g_read.hit_pos = pos;
-      name.assign(std::string_view(e->name, kCardNameLength));
+      AssignName(name, e->name);
       std::memcpy(values.data(), e->values, sizeof e->values);
       platform::SkipRecord(unit, e->next);
       return 0;
@@ -400,7 +409,11 @@ int ParseCardFieldGeneral(std::string_view field, float& value) {
 }
 
 int ParseCard(std::string_view line, TextRef name, std::span<float, 4> values) {
-  name.assign(line.substr(0, std::min(line.size(), kCardNameLength)));
+  if (line.size() >= kCardNameLength) {
+    AssignName(name, line.data());
+  } else {
+    name.assign(line);
+  }
   for (std::size_t k = 0; k < kCardValueCount; ++k) {
     std::size_t first = kCardNameLength + k * kCardFieldWidth;
     std::string_view field =
