@@ -9,34 +9,6 @@
 #include "runtime/text.h"
 
 namespace nivro {
-namespace {
-
-std::int32_t Clamp(double x) {
-  if (!(x == x)) return 0;  // NaN
-  if (x >= 2147483647.0) return 2147483647;
-  if (x <= -2147483647.0) return -2147483647;
-  return static_cast<std::int32_t>(x);
-}
-
-}  // namespace
-
-// Below 2^31 in magnitude the conversion to a 64-bit integer truncates exactly, and the
-// fraction it drops is exact in double precision: rounding and truncation without a
-// library call (called for every node reference of every card).
-std::int32_t Anint(float x) {
-  const double d = x;
-  if (!(d > -2147483648.0 && d < 2147483648.0)) return Clamp(d);  // NaN or beyond
-  const auto whole = static_cast<std::int64_t>(d);
-  const double fraction = d - static_cast<double>(whole);
-  const std::int64_t r = whole + (fraction >= 0.5) - (fraction <= -0.5);
-  return Clamp(static_cast<double>(r));
-}
-
-std::int32_t Itrunc(float x) {
-  const double d = x;
-  if (!(d > -2147483648.0 && d < 2147483648.0)) return Clamp(d);
-  return Clamp(static_cast<double>(static_cast<std::int64_t>(d)));
-}
 
 bool NameIs(const Card& card, std::string_view name) {
   // A name of up to 8 characters, blank-padded to the card's 8, compared as one word:

@@ -3,6 +3,7 @@
 // the skipping of text lines, TD records and runs of cards.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -19,11 +20,36 @@ struct Card {
   float value(int k) const { return values[static_cast<std::size_t>(k - 1)]; }
 };
 
+namespace card_detail {
+// A whole number of at most 2^31 in magnitude held within +-2147483647.
+inline std::int32_t ClampWhole(std::int64_t r) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(r, -2147483647, 2147483647));
+}
+// D beyond +-2^31 (or NaN, which gives 0) held within +-2147483647.
+inline std::int32_t ClampBeyond(double d) {
+  if (!(d == d)) return 0;
+  return d > 0 ? 2147483647 : -2147483647;
+}
+}  // namespace card_detail
+
 // ANINT: the nearest whole number (halves away from zero), clamped to the
-// 32-bit range so that a wild value cannot overflow.
-std::int32_t Anint(float x);
+// 32-bit range so that a wild value cannot overflow. Below 2^31 in magnitude the
+// conversion to a 64-bit integer truncates exactly and the fraction it drops is exact
+// in double precision, so no library rounding is called (this runs for every node
+// reference of every card).
+inline std::int32_t Anint(float x) {
+  const double d = x;
+  if (!(d > -2147483648.0 && d < 2147483648.0)) return card_detail::ClampBeyond(d);
+  const auto whole = static_cast<std::int64_t>(d);
+  const double fraction = d - static_cast<double>(whole);
+  return card_detail::ClampWhole(whole + (fraction >= 0.5) - (fraction <= -0.5));
+}
 // Truncation toward zero, clamped the same way (INT of a real).
-std::int32_t Itrunc(float x);
+inline std::int32_t Itrunc(float x) {
+  const double d = x;
+  if (!(d > -2147483648.0 && d < 2147483648.0)) return card_detail::ClampBeyond(d);
+  return card_detail::ClampWhole(static_cast<std::int64_t>(d));
+}
 
 // True when the card's name equals NAME as 8 blank-padded characters.
 bool NameIs(const Card& card, std::string_view name);

@@ -29,6 +29,25 @@ constexpr auto kDigitPairs = [] {
   return t;
 }();
 
+// The eight decimal digits of LOW (below 10^8) at OUT. On a little-endian machine all
+// eight at once: the halves of LOW in two 32-bit lanes, each split into pairs in 16-bit
+// lanes and those into digits in bytes (the multiply-shifts divide exactly by 100 below
+// 43,699 and by 10 below 179, and no lane carries into the next).
+void WriteEightDigits(std::uint32_t low, char* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t v = (low / 10000u) | (static_cast<std::uint64_t>(low % 10000u) << 32);
+    std::uint64_t q = ((v * 10486u) >> 20) & 0x0000007F0000007Fu;
+    v = q | ((v - q * 100u) << 16);
+    q = ((v * 103u) >> 10) & 0x000F000F000F000Fu;
+    v = q | ((v - q * 10u) << 8);
+    v |= 0x3030303030303030u;
+    std::memcpy(out, &v, 8);
+  } else {
+    const std::uint32_t pairs[4] = {low / 1000000u, low / 10000u % 100u, low / 100u % 100u, low % 100u};
+    for (int i = 0; i < 4; ++i) std::memcpy(out + 2 * i, kDigitPairs.data() + 2 * pairs[i], 2);
+  }
+}
+
 // Whole numbers below 10^9 have at most nine significant digits, so their 1PE16.8 text
 // is their digits, zero-padded, and no rounding is involved. Returns false for any
 // other value.
@@ -50,8 +69,7 @@ bool FormatWholeField(float value, char* out) {
   std::memcpy(out, "  0.00000000E+00", kCardFieldWidth);
   out[1] = std::signbit(value) ? '-' : ' ';
   out[2] = static_cast<char>('0' + nine / 100000000u);
-  const std::uint32_t pairs[4] = {low / 1000000u, low / 10000u % 100u, low / 100u % 100u, low % 100u};
-  for (int i = 0; i < 4; ++i) std::memcpy(out + 4 + 2 * i, kDigitPairs.data() + 2 * pairs[i], 2);
+  WriteEightDigits(low, out + 4);
   out[15] = static_cast<char>('0' + count - 1);
   return true;
 }
@@ -101,8 +119,7 @@ bool FormatFractionField(float value, char* out) {
   std::memcpy(out, "  0.00000000E+00", kCardFieldWidth);
   out[1] = value < 0 ? '-' : ' ';
   out[2] = static_cast<char>('0' + digits / 100000000u);
-  const std::uint32_t pairs[4] = {low / 1000000u, low / 10000u % 100u, low / 100u % 100u, low % 100u};
-  for (int i = 0; i < 4; ++i) std::memcpy(out + 4 + 2 * i, kDigitPairs.data() + 2 * pairs[i], 2);
+  WriteEightDigits(low, out + 4);
   out[13] = e10 < 0 ? '-' : '+';
   const auto e = static_cast<std::size_t>(e10 < 0 ? -e10 : e10);  // at most 45
   std::memcpy(out + 14, kDigitPairs.data() + 2 * e, 2);
