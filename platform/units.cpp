@@ -269,6 +269,13 @@ void SkipRecord(int unit, std::int64_t next) {
 
 bool UnitIsOpen(int unit) { return unit::Find(unit) != nullptr || unit == 5 || unit == 6; }
 
+std::int64_t UnitFileSize(int unit) {
+  const Unit* u = unit::Find(unit);
+  if (u == nullptr) return -1;
+  int err = 0;
+  return OsFileSize(u->fd, &err);
+}
+
 std::string UnitFileName(int unit) {
   const Unit* u = unit::Find(unit);
   return u ? u->name : std::string();

@@ -190,9 +190,10 @@ ReadBuffers g_read;
 // The cards read from one formatted unit, by the place where each begins, so that a
 // later pass over the same bytes (after REWIND) takes them without reading and
 // converting again. Kept while the unit's stamp stays (no reopening, no writing), and
-// for the first kMaxCards cards of the file.
+// for the first kMaxCards cards of the file: 22 MB at most, so that a file of cards
+// beyond the model's own (loads, say) cannot make the run's memory grow without bound.
 struct CardMemo {
-  static constexpr std::size_t kMaxCards = 150000;  // 6 MB
+  static constexpr std::size_t kMaxCards = 550000;
   struct Entry {
     std::int64_t pos, next;  // where the card begins, where the record after it begins
     char name[kCardNameLength];
@@ -241,9 +242,12 @@ int ReadFormattedCard(int unit, TextRef name, std::span<float, 4> values) {
     g_memo.unit = unit;
     g_memo.stamp = stamp;
     g_memo.cards.clear();
-    // Room for the most it keeps at once: growing it would copy what it holds again
-    // and again. Pages that no card reaches are never touched.
-    g_memo.cards.reserve(CardMemo::kMaxCards);
+    // Room for the cards the file can hold (a card of the writer's form is a line of
+    // 73 bytes) up to the most it keeps, at once: growing it would copy what it holds
+    // again and again. Pages that no card reaches are never touched.
+    const std::int64_t bytes = platform::UnitFileSize(unit);
+    const std::size_t lines = bytes > 0 ? static_cast<std::size_t>(bytes / (kCardLineLength + 1)) + 1 : 0;
+    g_memo.cards.reserve(std::min(std::max<std::size_t>(lines, 1024), CardMemo::kMaxCards));
     g_memo.cursor = 0;
   }
   std::uint64_t after_stamp = 0;
@@ -313,16 +317,12 @@ bool ParseCanonicalField(std::string_view field, float& value) {
     value = negative ? -0.0f : 0.0f;
     return true;
   }
-  static constexpr std::uint32_t kTens[] = {1,      10,      100,      1000,     10000,
-                                            100000, 1000000, 10000000, 100000000};
   double nearest;
   if (scale >= 0) {
     if (scale > 22) return false;
     nearest = static_cast<double>(mantissa) * kPow10[scale];
-  } else if (scale >= -8 && mantissa % kTens[-scale] == 0) {
-    // A whole number: exact.
-    nearest = static_cast<double>(mantissa / kTens[-scale]);
   } else {
+    // Correctly rounded, so exact whenever the quotient is a whole number.
     if (scale < -22) return false;
     nearest = static_cast<double>(mantissa) / kPow10[-scale];
   }
