@@ -273,7 +273,8 @@ std::int64_t UnitFileSize(int unit) {
   const Unit* u = unit::Find(unit);
   if (u == nullptr) return -1;
   int err = 0;
-  return OsFileSize(u->fd, &err);
+  const std::int64_t size = OsFileSize(u->fd, &err);
+  return size < 0 ? -1 : size;
 }
 
 std::string UnitFileName(int unit) {
