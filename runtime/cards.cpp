@@ -194,11 +194,18 @@ ReadBuffers g_read;
 // beyond the model's own (loads, say) cannot make the run's memory grow without bound.
 struct CardMemo {
   static constexpr std::size_t kMaxCards = 550000;
+  // 32 bytes: the place packed as 48 bits of position and 16 of length.
+  static constexpr std::int64_t kMaxPos = (std::int64_t{1} << 48) - 1;
+  static constexpr std::int64_t kMaxLength = 0xFFFF;
   struct Entry {
-    std::int64_t pos, next;  // where the card begins, where the record after it begins
+    std::uint64_t place;  // where the card begins (low 48 bits), its record's length with
+                          // the line end (high 16): the next record begins at pos + length
     char name[kCardNameLength];
     float values[kCardValueCount];
+    std::int64_t pos() const { return static_cast<std::int64_t>(place & kMaxPos); }
+    std::int64_t next() const { return pos() + static_cast<std::int64_t>(place >> 48); }
   };
+  static_assert(sizeof(Entry) == 32);
   int unit = -1;
   std::uint64_t stamp = 0;
   std::vector<Entry> cards;  // in the order of POS
@@ -206,12 +213,12 @@ struct CardMemo {
 
   // The entry that begins at POS, or nullptr.
   const Entry* At(std::int64_t pos) {
-    if (cursor < cards.size() && cards[cursor].pos == pos) return &cards[cursor++];
+    if (cursor < cards.size() && cards[cursor].pos() == pos) return &cards[cursor++];
     // The first pass reads beyond the last card kept: nothing to search.
-    if (cards.empty() || pos > cards.back().pos) return nullptr;
+    if (cards.empty() || pos > cards.back().pos()) return nullptr;
     auto it = std::lower_bound(cards.begin(), cards.end(), pos,
-                               [](const Entry& e, std::int64_t p) { return e.pos < p; });
-    if (it == cards.end() || it->pos != pos) return nullptr;
+                               [](const Entry& e, std::int64_t p) { return e.pos() < p; });
+    if (it == cards.end() || it->pos() != pos) return nullptr;
     cursor = static_cast<std::size_t>(it - cards.begin()) + 1;
     return &*it;
   }
@@ -229,7 +236,7 @@ int ReadFormattedCard(int unit, TextRef name, std::span<float, 4> values) {
       g_read.hit_pos = pos;
       AssignName(name, e->name);
       std::memcpy(values.data(), e->values, sizeof e->values);
-      platform::SkipRecord(unit, e->next);
+      platform::SkipRecord(unit, e->next());
       return 0;
     }
   }
@@ -252,9 +259,10 @@ int ReadFormattedCard(int unit, TextRef name, std::span<float, 4> values) {
   }
   std::uint64_t after_stamp = 0;
   std::int64_t next = 0;
-  if (g_memo.cards.size() < CardMemo::kMaxCards && (g_memo.cards.empty() || g_memo.cards.back().pos < pos) &&
-      platform::RecordPlace(unit, after_stamp, next) && after_stamp == stamp) {
-    CardMemo::Entry e{pos, next, {}, {}};
+  if (g_memo.cards.size() < CardMemo::kMaxCards && (g_memo.cards.empty() || g_memo.cards.back().pos() < pos) &&
+      platform::RecordPlace(unit, after_stamp, next) && after_stamp == stamp && pos >= 0 &&
+      pos <= CardMemo::kMaxPos && next > pos && next - pos <= CardMemo::kMaxLength) {
+    CardMemo::Entry e{static_cast<std::uint64_t>(pos) | (static_cast<std::uint64_t>(next - pos) << 48), {}, {}};
     // The name as TextRef holds it: columns 1-8, blank-padded.
     const std::string_view line = g_read.line;
     std::memset(e.name, ' ', sizeof e.name);
