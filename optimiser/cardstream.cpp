@@ -10,17 +10,7 @@
 
 namespace nivro {
 
-bool NameIs(const Card& card, std::string_view name) {
-  // A name of up to 8 characters, blank-padded to the card's 8, compared as one word:
-  // what TextEqual gives, without its general padding rules on every card.
-  if (name.size() <= sizeof card.name) {
-    char padded[sizeof card.name];
-    std::memset(padded, ' ', sizeof padded);
-    std::memcpy(padded, name.data(), name.size());
-    return std::memcmp(card.name.data(), padded, sizeof padded) == 0;
-  }
-  return runtime::TextEqual(card.Name(), name);
-}
+bool LongNameIs(const Card& card, std::string_view name) { return runtime::TextEqual(card.Name(), name); }
 
 bool IsTdName(const Card& card) { return card.name[0] == 'T' && card.name[1] == 'D'; }
 

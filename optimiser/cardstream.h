@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace nivro {
@@ -51,8 +52,21 @@ inline std::int32_t Itrunc(float x) {
   return card_detail::ClampWhole(static_cast<std::int64_t>(d));
 }
 
-// True when the card's name equals NAME as 8 blank-padded characters.
-bool NameIs(const Card& card, std::string_view name);
+// True when the card's name equals NAME as 8 blank-padded characters. A name of up to
+// 8 characters, blank-padded to the card's 8, is compared as one word (a constant word
+// for a name given as a literal): what the general blank-padded comparison (LongNameIs)
+// gives, without its rules on every card.
+bool LongNameIs(const Card& card, std::string_view name);
+inline bool NameIs(const Card& card, std::string_view name) {
+  if (name.size() <= sizeof card.name) {
+    char padded[sizeof card.name];
+    std::memset(padded, ' ', sizeof padded);
+    std::memcpy(padded, name.data(), name.size());
+    return std::memcmp(card.name.data(), padded, sizeof padded) == 0;
+  }
+  return LongNameIs(card, name);
+}
+
 // True when the name begins with "TD".
 bool IsTdName(const Card& card);
 
