@@ -3,6 +3,7 @@
 #include "optimiser/cards.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "optimiser/optuni.h"
@@ -15,7 +16,12 @@
 namespace nivro {
 namespace {
 
-bool IsFormatted(std::string_view form) { return runtime::TextEqual(form, "FORMATTED"); }
+// Asked at every card: the run's own spelling ("FORMATTED" and two blanks) is
+// recognised without the general blank-padded comparison.
+bool IsFormatted(std::string_view form) {
+  if (form.size() == 11 && std::memcmp(form.data(), "FORMATTED  ", 11) == 0) return true;
+  return runtime::TextEqual(form, "FORMATTED");
+}
 
 // Prints the report of a failed read on standard error and, when the print
 // unit is open on a file (the log), there too; then stops the program.

@@ -9,32 +9,8 @@
 #include "runtime/text.h"
 
 namespace nivro {
-namespace {
 
-std::int32_t Clamp(double x) {
-  if (!(x == x)) return 0;  // NaN
-  if (x >= 2147483647.0) return 2147483647;
-  if (x <= -2147483647.0) return -2147483647;
-  return static_cast<std::int32_t>(x);
-}
-
-}  // namespace
-
-std::int32_t Anint(float x) { return Clamp(std::round(static_cast<double>(x))); }
-
-std::int32_t Itrunc(float x) { return Clamp(std::trunc(static_cast<double>(x))); }
-
-bool NameIs(const Card& card, std::string_view name) {
-  // A name of up to 8 characters, blank-padded to the card's 8, compared as one word:
-  // what TextEqual gives, without its general padding rules on every card.
-  if (name.size() <= sizeof card.name) {
-    char padded[sizeof card.name];
-    std::memset(padded, ' ', sizeof padded);
-    std::memcpy(padded, name.data(), name.size());
-    return std::memcmp(card.name.data(), padded, sizeof padded) == 0;
-  }
-  return runtime::TextEqual(card.Name(), name);
-}
+bool LongNameIs(const Card& card, std::string_view name) { return runtime::TextEqual(card.Name(), name); }
 
 bool IsTdName(const Card& card) { return card.name[0] == 'T' && card.name[1] == 'D'; }
 

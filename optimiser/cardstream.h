@@ -3,8 +3,10 @@
 // the skipping of text lines, TD records and runs of cards.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace nivro {
@@ -19,14 +21,52 @@ struct Card {
   float value(int k) const { return values[static_cast<std::size_t>(k - 1)]; }
 };
 
-// ANINT: the nearest whole number (halves away from zero), clamped to the
-// 32-bit range so that a wild value cannot overflow.
-std::int32_t Anint(float x);
-// Truncation toward zero, clamped the same way (INT of a real).
-std::int32_t Itrunc(float x);
+namespace card_detail {
+// A whole number of at most 2^31 in magnitude held within +-2147483647.
+inline std::int32_t ClampWhole(std::int64_t r) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(r, -2147483647, 2147483647));
+}
+// D beyond +-2^31 (or NaN, which gives 0) held within +-2147483647.
+inline std::int32_t ClampBeyond(double d) {
+  if (!(d == d)) return 0;
+  return d > 0 ? 2147483647 : -2147483647;
+}
+}  // namespace card_detail
 
-// True when the card's name equals NAME as 8 blank-padded characters.
-bool NameIs(const Card& card, std::string_view name);
+// ANINT: the nearest whole number (halves away from zero), clamped to the
+// 32-bit range so that a wild value cannot overflow. Below 2^31 in magnitude the
+// conversion to a 64-bit integer truncates exactly and the fraction it drops is exact
+// in double precision, so no library rounding is called (this runs for every node
+// reference of every card).
+inline std::int32_t Anint(float x) {
+  const double d = x;
+  if (!(d > -2147483648.0 && d < 2147483648.0)) return card_detail::ClampBeyond(d);
+  const auto whole = static_cast<std::int64_t>(d);
+  const double fraction = d - static_cast<double>(whole);
+  return card_detail::ClampWhole(whole + (fraction >= 0.5) - (fraction <= -0.5));
+}
+// Truncation toward zero, clamped the same way (INT of a real).
+inline std::int32_t Itrunc(float x) {
+  const double d = x;
+  if (!(d > -2147483648.0 && d < 2147483648.0)) return card_detail::ClampBeyond(d);
+  return card_detail::ClampWhole(static_cast<std::int64_t>(d));
+}
+
+// True when the card's name equals NAME as 8 blank-padded characters. A name of up to
+// 8 characters, blank-padded to the card's 8, is compared as one word (a constant word
+// for a name given as a literal): what the general blank-padded comparison (LongNameIs)
+// gives, without its rules on every card.
+bool LongNameIs(const Card& card, std::string_view name);
+inline bool NameIs(const Card& card, std::string_view name) {
+  if (name.size() <= sizeof card.name) {
+    char padded[sizeof card.name];
+    std::memset(padded, ' ', sizeof padded);
+    std::memcpy(padded, name.data(), name.size());
+    return std::memcmp(card.name.data(), padded, sizeof padded) == 0;
+  }
+  return LongNameIs(card, name);
+}
+
 // True when the name begins with "TD".
 bool IsTdName(const Card& card);
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -15,6 +19,34 @@ Card Named(std::string_view eight) {
   Card c;
   std::memcpy(c.name.data(), eight.data(), c.name.size());
   return c;
+}
+
+// ANINT (halves away from zero) and INT of a real, clamped to +-2147483647, as the
+// library's rounding gives them: halves on both sides, values next to whole numbers,
+// the ends of the range, NaN and infinities, and a sweep through the bit patterns.
+TEST(CardValueTest, WholeNumbersOfRealsAgreeWithTheLibraryRounding) {
+  auto clamp = [](double x) -> std::int32_t {
+    if (std::isnan(x)) return 0;
+    return static_cast<std::int32_t>(std::clamp(x, -2147483647.0, 2147483647.0));
+  };
+  auto check = [&](float x) {
+    ASSERT_EQ(Anint(x), clamp(std::round(static_cast<double>(x)))) << x;
+    ASSERT_EQ(Itrunc(x), clamp(std::trunc(static_cast<double>(x)))) << x;
+  };
+  for (float x : {0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 2.5f, -2.5f, 0.49999997f, -0.49999997f,
+                  8388607.5f, -8388607.5f, 16777216.0f, 2147483520.0f, -2147483520.0f,
+                  2147483648.0f, -2147483648.0f, 1.0e10f, -1.0e10f, 1.0e-45f, INFINITY, -INFINITY,
+                  NAN}) {
+    check(x);
+    check(std::nextafter(x, INFINITY));
+    check(std::nextafter(x, -INFINITY));
+  }
+  for (int n = -100000; n <= 100000; ++n) {
+    for (float f : {0.0f, 0.25f, 0.5f, 0.75f}) check(static_cast<float>(n) + f);
+  }
+  for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 65521) {
+    check(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+  }
 }
 
 // A name matches when it equals the card's 8 columns once both are padded with blanks;

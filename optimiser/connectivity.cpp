@@ -254,6 +254,52 @@ std::int32_t MakeRoom(Lists& l, std::int32_t node, std::int32_t need, bool repor
   return 0;
 }
 
+// A list about to grow to NEXT entries: beyond MAXDEG or the length of TMP it is
+// reported (an internal error for GELMNT1); beyond MAXDEG alone DEGREE_ERROR is set and
+// the entry is made all the same. False when the list outgrows TMP: the run ends.
+bool DegreeFits(const Lists& l, std::int64_t next, bool gelmnt1, bool& degree_error) {
+  const std::int64_t room = static_cast<std::int64_t>(l.tmp.size());
+  if (next <= l.maxdeg && next <= room) return true;
+  OPTMSG(-6);
+  if (gelmnt1 && next > l.maxdeg) runtime::SYSERR("FIGELF");
+  runtime::MSGFIN(std::min<std::int64_t>(l.maxdeg, room));
+  runtime::MSGUSE(-1);
+  if (next > room) return false;
+  degree_error = true;
+  return true;
+}
+
+// Adds the other nodes of ELNOD(1..NEL) (all but the J-th) that NODE's list of D0 words
+// in CONNEC lacks, in their order, to the end of that list. Only the D0 words it held
+// are searched, as a node that comes twice in an element is entered twice. The new
+// entries wait in TMP while the slot makes room: growing or compacting moves D0 words.
+// Returns 0 or -1 (no room, or the list outgrew TMP).
+std::int32_t ExtendInPlace(Lists& l, std::int32_t node, std::int32_t d0, std::int32_t j,
+                           std::int32_t nel, bool gelmnt1, bool& degree_error) {
+  const std::int32_t* list = l.connec.data() + (l.rstart(node) - 1);
+  std::int32_t d = d0;
+  for (std::int32_t k = 1; k <= nel; ++k) {
+    if (k == j) continue;
+    const std::int32_t v = l.elnod(k);
+    // The whole list, without a branch per entry; kept as a whole number, so that the
+    // compiler compares several entries at a time.
+    std::int32_t known = 0;
+    for (std::int32_t m = 0; m < d0; ++m) known |= static_cast<std::int32_t>(list[m] == v);
+    if (known != 0) continue;
+    const std::int64_t next = static_cast<std::int64_t>(d) + 1;
+    if (!DegreeFits(l, next, gelmnt1, degree_error)) return -1;
+    d = static_cast<std::int32_t>(next);
+    l.tmp(static_cast<std::size_t>(d - d0)) = v;
+  }
+  if (d == d0) return 0;
+  const std::int32_t room_st = MakeRoom(l, node, d, !gelmnt1);
+  if (room_st != 0) return room_st;
+  l.degree(node) = d;
+  std::int32_t* end = l.connec.data() + (l.rstart(node) - 1 + d0);
+  for (std::int32_t k = 0; k < d - d0; ++k) end[k] = l.tmp(static_cast<std::size_t>(k + 1));
+  return 0;
+}
+
 // Enters the element ELNOD(1..NEL) into the lists. Returns 0, or -1 when the
 // lists ran out of room or a list outgrew TMP. A degree above MAXDEG is an
 // internal error for GELMNT1; for GELMNT2 it is reported, DEGREE_ERROR is set
@@ -272,16 +318,21 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
     const std::int32_t node = l.elnod(j);
     l.maxnod = std::max(l.maxnod, node);
     const std::int32_t d0 = l.degree(node);
+    if (in_connec) {
+      const std::int32_t st = ExtendInPlace(l, node, d0, j, nel, gelmnt1, degree_error);
+      if (st != 0) return st;
+      continue;
+    }
+    // A list in the side store or on the MD file is taken into TMP(1..D0), extended
+    // there and put back.
     if (l.side) {
       l.store.Read(node, d0, l.tmp);
-    } else if (l.ooc > 0) {
+    } else {
       const std::int32_t st = ReadMdWords(l.ooc, l.rstart(node), d0, l.tmp.data());
       if (st != 0) {
         l.md_status = st;
         return st;
       }
-    } else if (d0 > 0) {
-      std::memmove(l.tmp.data(), &l.connec(l.rstart(node)), static_cast<std::size_t>(d0) * sizeof(std::int32_t));
     }
     const std::int32_t* list = l.tmp.data();
     std::int32_t d = d0;  // the list in TMP(1..d); DEGREE(node) stays d0 until written
@@ -294,16 +345,7 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
       for (std::int32_t m = 0; m < d0; ++m) known |= static_cast<std::int32_t>(list[m] == v);
       if (known != 0) continue;
       const std::int64_t next = static_cast<std::int64_t>(d) + 1;
-      const std::int64_t room = static_cast<std::int64_t>(l.tmp.size());
-      if (next > l.maxdeg || next > room) {
-        OPTMSG(-6);
-        if (gelmnt1 && next > l.maxdeg) runtime::SYSERR("FIGELF");
-        runtime::MSGFIN(std::min<std::int64_t>(l.maxdeg, room));
-        runtime::MSGUSE(-1);
-        // A list that outgrows TMP cannot be kept: the run ends.
-        if (next > room) return -1;
-        degree_error = true;
-      }
+      if (!DegreeFits(l, next, gelmnt1, degree_error)) return -1;
       d = static_cast<std::int32_t>(next);
       l.tmp(static_cast<std::size_t>(d)) = v;
     }
@@ -317,16 +359,10 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
     const std::int32_t room_st = MakeRoom(l, node, d, !gelmnt1);
     if (room_st != 0) return room_st;
     l.degree(node) = d;
-    if (l.ooc > 0) {
-      const std::int32_t st = WriteMdWords(l.ooc, l.rstart(node), d, l.tmp.data());
-      if (st != 0) {
-        l.md_status = st;
-        return st;
-      }
-      continue;
-    }
-    if (d > 0) {
-      std::memmove(&l.connec(l.rstart(node)), l.tmp.data(), static_cast<std::size_t>(d) * sizeof(std::int32_t));
+    const std::int32_t st = WriteMdWords(l.ooc, l.rstart(node), d, l.tmp.data());
+    if (st != 0) {
+      l.md_status = st;
+      return st;
     }
   }
   return 0;

@@ -505,8 +505,11 @@ TEST_F(FigelfTest, ListsOnTheFileMatchTheInCoreBuild) {
       EXPECT_EQ(file.pr0, core.pr0);
       EXPECT_EQ(file.nexcl1, core.nexcl1);
       EXPECT_EQ(file.nexcl2, core.nexcl2);
-      EXPECT_EQ(std::vector<std::int32_t>(file.tmp.begin(), file.tmp.begin() + 2),
-                std::vector<std::int32_t>(core.tmp.begin(), core.tmp.begin() + 2));
+      // TMP(1..NEXCL2+NEXCL1): the neighbours and the fixed nodes taken out (the rest
+      // of TMP is work space).
+      const auto taken = static_cast<std::ptrdiff_t>(core.nexcl1 + core.nexcl2);
+      EXPECT_EQ(std::vector<std::int32_t>(file.tmp.begin(), file.tmp.begin() + taken),
+                std::vector<std::int32_t>(core.tmp.begin(), core.tmp.begin() + taken));
       EXPECT_EQ(file.elnod, core.elnod);
     }
   }

@@ -181,8 +181,7 @@ int WriteRecord(int unit, std::string_view record, bool no_advance) {
   if (!u) return status;
   const auto len = static_cast<std::int64_t>(record.size());
   if (u->recl > 0 && u->line_len + len > u->recl) return kIosRecordOverflow;
-  int rc = unit::Emit(*u, record);
-  if (rc == kIosOk && !no_advance) rc = unit::Emit(*u, "\n");
+  const int rc = unit::Emit(*u, record, !no_advance);
   if (rc != kIosOk) return rc;
   u->partial = no_advance;
   u->line_len = no_advance ? u->line_len + len : 0;

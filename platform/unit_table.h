@@ -44,11 +44,13 @@ struct Table {
   std::vector<std::string>* stdout_sink = nullptr;  // test stand-in for standard output
   bool stdout_partial = false;                      // standard output's record left open
   bool exit_hook = false;                           // CloseAllUnits registered with atexit
-  // The entry Find gave last (a map's entries stay where they are until erased): a run
-  // of record transfers on one unit looks it up once. Forgotten whenever an entry is
-  // added or erased.
-  int found_unit = 0;
-  Unit* found = nullptr;
+  // The entries Find gave last (a map's entries stay where they are until erased): a
+  // run of record transfers that alternates between two units (a copy from one file
+  // to another) looks each up once. Forgotten whenever an entry is added or erased
+  // (ForgetFound).
+  int found_unit[2] = {0, 0};
+  Unit* found[2] = {nullptr, nullptr};
+  void ForgetFound() { found[0] = found[1] = nullptr; }
   std::uint64_t last_stamp = 0;  // the stamp given last
 };
 
@@ -69,9 +71,10 @@ void EnsureExitHook();
 // Writes out the buffered output. Returns 0 or the unit's write status.
 int FlushWrites(Unit& u);
 
-// Appends bytes at the unit's position (sequential), cutting the file there
-// first when a rewind or read left it in the middle. Returns 0 or a status.
-int Emit(Unit& u, std::string_view bytes);
+// Appends bytes (and with LINE_END a line end after them) at the unit's position
+// (sequential), cutting the file there first when a rewind or read left it in the
+// middle. Returns 0 or a status.
+int Emit(Unit& u, std::string_view bytes, bool line_end = false);
 
 // Ends a record left open by a non-advancing write.
 int EndPartial(Unit& u);

@@ -23,12 +23,16 @@ Table& T() {
 
 Unit* Find(int unit) {
   Table& t = T();
-  if (t.found != nullptr && t.found_unit == unit) return t.found;
+  if (t.found[0] != nullptr && t.found_unit[0] == unit) return t.found[0];
+  if (t.found[1] != nullptr && t.found_unit[1] == unit) return t.found[1];
   auto it = t.units.find(unit);
   if (it == t.units.end()) return nullptr;
-  t.found_unit = unit;
-  t.found = &it->second;
-  return t.found;
+  // The older of the two is dropped.
+  t.found_unit[1] = t.found_unit[0];
+  t.found[1] = t.found[0];
+  t.found_unit[0] = unit;
+  t.found[0] = &it->second;
+  return t.found[0];
 }
 
 bool IsStandard(int unit) { return (unit == 5 || unit == 6) && !Find(unit); }
@@ -57,7 +61,7 @@ int FlushWrites(Unit& u) {
   return u.error;
 }
 
-int Emit(Unit& u, std::string_view bytes) {
+int Emit(Unit& u, std::string_view bytes, bool line_end) {
   if (u.error != 0) return u.error;
   if (u.read_only) return kIosReadOnly;
   u.stamp = ++T().last_stamp;
@@ -69,7 +73,8 @@ int Emit(Unit& u, std::string_view bytes) {
   }
   if (u.wbuf.empty()) u.wstart = u.pos;
   u.wbuf.append(bytes);
-  u.pos += static_cast<std::int64_t>(bytes.size());
+  if (line_end) u.wbuf.push_back('\n');
+  u.pos += static_cast<std::int64_t>(bytes.size() + (line_end ? 1 : 0));
   if (u.wbuf.size() >= kBufferSize) return FlushWrites(u);
   return kIosOk;
 }
@@ -176,7 +181,7 @@ int CloseImpl(int unit, bool remove) {
   int err = 0;
   if (OsClose(u->fd, &err) != 0 && rc == kIosOk) rc = close_status(err);
   if (remove && !u->scratch && OsRemove(u->name, &err) != 0 && rc == kIosOk) rc = close_status(err);
-  unit::T().found = nullptr;
+  unit::T().ForgetFound();
   unit::T().units.erase(unit);
   return rc;
 }
@@ -225,7 +230,7 @@ int OpenUnit(int unit, const OpenParams& p) {
       if (other.name == u.name) other.shared = u.shared = true;
     }
   }
-  unit::T().found = nullptr;
+  unit::T().ForgetFound();
   unit::T().units[unit] = std::move(u);
   unit::EnsureExitHook();
   return kIosOk;
@@ -263,6 +268,14 @@ void SkipRecord(int unit, std::int64_t next) {
 }
 
 bool UnitIsOpen(int unit) { return unit::Find(unit) != nullptr || unit == 5 || unit == 6; }
+
+std::int64_t UnitFileSize(int unit) {
+  const Unit* u = unit::Find(unit);
+  if (u == nullptr) return -1;
+  int err = 0;
+  const std::int64_t size = OsFileSize(u->fd, &err);
+  return size < 0 ? -1 : size;
+}
 
 std::string UnitFileName(int unit) {
   const Unit* u = unit::Find(unit);

@@ -75,6 +75,11 @@ int BackspaceUnit(int unit);
 bool UnitIsOpen(int unit);
 std::string UnitFileName(int unit);
 
+// The size in bytes of the file a unit is open on, as the file system has it now (what
+// is still buffered for writing not counted); -1 for a unit not open on a file or a
+// file whose size cannot be had.
+std::int64_t UnitFileSize(int unit);
+
 // INQUIRE by file: does it exist (after case-insensitive resolution).
 bool FileExists(std::string_view name);
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,25 @@ constexpr auto kDigitPairs = [] {
   }
   return t;
 }();
+
+// The eight decimal digits of LOW (below 10^8) at OUT. On a little-endian machine all
+// eight at once: the halves of LOW in two 32-bit lanes, each split into pairs in 16-bit
+// lanes and those into digits in bytes (the multiply-shifts divide exactly by 100 below
+// 43,699 and by 10 below 179, and no lane carries into the next).
+void WriteEightDigits(std::uint32_t low, char* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t v = (low / 10000u) | (static_cast<std::uint64_t>(low % 10000u) << 32);
+    std::uint64_t q = ((v * 10486u) >> 20) & 0x0000007F0000007Fu;
+    v = q | ((v - q * 100u) << 16);
+    q = ((v * 103u) >> 10) & 0x000F000F000F000Fu;
+    v = q | ((v - q * 10u) << 8);
+    v |= 0x3030303030303030u;
+    std::memcpy(out, &v, 8);
+  } else {
+    const std::uint32_t pairs[4] = {low / 1000000u, low / 10000u % 100u, low / 100u % 100u, low % 100u};
+    for (int i = 0; i < 4; ++i) std::memcpy(out + 2 * i, kDigitPairs.data() + 2 * pairs[i], 2);
+  }
+}
 
 // Whole numbers below 10^9 have at most nine significant digits, so their 1PE16.8 text
 // is their digits, zero-padded, and no rounding is involved. Returns false for any
@@ -49,9 +69,60 @@ bool FormatWholeField(float value, char* out) {
   std::memcpy(out, "  0.00000000E+00", kCardFieldWidth);
   out[1] = std::signbit(value) ? '-' : ' ';
   out[2] = static_cast<char>('0' + nine / 100000000u);
-  const std::uint32_t pairs[4] = {low / 1000000u, low / 10000u % 100u, low / 100u % 100u, low % 100u};
-  for (int i = 0; i < 4; ++i) std::memcpy(out + 4 + 2 * i, kDigitPairs.data() + 2 * pairs[i], 2);
+  WriteEightDigits(low, out + 4);
   out[15] = static_cast<char>('0' + count - 1);
+  return true;
+}
+
+// Powers of ten in double precision: exact up to 10^22, the nearest double above.
+constexpr double kPow10[] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14,
+    1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29,
+    1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38, 1e39, 1e40, 1e41, 1e42, 1e43, 1e44,
+    1e45, 1e46, 1e47, 1e48, 1e49, 1e50, 1e51, 1e52, 1e53, 1e54, 1e55, 1e56};
+constexpr int kMaxPow10 = static_cast<int>(std::size(kPow10)) - 1;
+
+// D * 10^K for |K| <= kMaxPow10, within two double roundings (relative 2^-52).
+double ScaleByPow10(double d, int k) { return k >= 0 ? d * kPow10[k] : d / kPow10[-k]; }
+
+// Any other finite value, nonzero: its nine significant digits are those of D * 10^(8-E)
+// rounded to a whole number, E the decimal exponent. A float is a normal double, and
+// the scaled value lies below 10^9 with an error of at most 2^-52 of it (2.3e-7), so
+// rounding it gives the correctly rounded digits unless its fraction lies within that
+// of one half; such a value (an exact tie among them), and one so close to 10^8 or 10^9
+// that the exponent itself is in doubt, are left to the general conversion. Returns
+// false for those and for zero, whole numbers aside, and values that are not finite.
+bool FormatFractionField(float value, char* out) {
+  if (!std::isfinite(value) || value == 0.0f) return false;
+  const double d = std::fabs(static_cast<double>(value));
+  int e2 = 0;
+  std::frexp(d, &e2);  // 2^(e2-1) <= d < 2^e2
+  // floor(log10(d)), or one below it: corrected below.
+  int e10 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));
+  if (8 - e10 > kMaxPow10 || e10 - 8 > kMaxPow10 - 1) return false;
+  double scaled = ScaleByPow10(d, 8 - e10);
+  if (scaled >= 1e9) {
+    ++e10;
+    scaled = ScaleByPow10(d, 8 - e10);
+  } else if (scaled < 1e8) {
+    --e10;
+    if (8 - e10 > kMaxPow10) return false;
+    scaled = ScaleByPow10(d, 8 - e10);
+  }
+  if (!(scaled >= 1e8 + 1 && scaled <= 1e9 - 2)) return false;
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;  // exact: SCALED is below 2^30
+  if (std::fabs(fraction - 0.5) < 1e-6) return false;
+  const auto digits = static_cast<std::uint32_t>(whole) + (fraction > 0.5 ? 1u : 0u);
+  const std::uint32_t low = digits % 100000000u;
+  // " -d.ddddddddE-dd" or "  d.ddddddddE+dd"
+  std::memcpy(out, "  0.00000000E+00", kCardFieldWidth);
+  out[1] = value < 0 ? '-' : ' ';
+  out[2] = static_cast<char>('0' + digits / 100000000u);
+  WriteEightDigits(low, out + 4);
+  out[13] = e10 < 0 ? '-' : '+';
+  const auto e = static_cast<std::size_t>(e10 < 0 ? -e10 : e10);  // at most 45
+  std::memcpy(out + 14, kDigitPairs.data() + 2 * e, 2);
   return true;
 }
 
@@ -87,7 +158,7 @@ void FormatCardFieldGeneral(float value, char* out) {
 }
 
 void FormatCardField(float value, char* out) {
-  if (!FormatWholeField(value, out)) FormatCardFieldGeneral(value, out);
+  if (!FormatWholeField(value, out) && !FormatFractionField(value, out)) FormatCardFieldGeneral(value, out);
 }
 
 namespace {
@@ -96,6 +167,15 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Number of implied decimals of the E16.8 edit when a field has no point.
 constexpr int kImpliedDecimals = 8;
+
+// NAME = the 8 characters at TEXT (cut or blank-padded to NAME's length).
+void AssignName(TextRef name, const char* text) {
+  if (name.size() == kCardNameLength) {
+    std::memcpy(name.data(), text, kCardNameLength);
+  } else {
+    name.assign(std::string_view(text, kCardNameLength));
+  }
+}
 
 // Buffers of the readers, kept between calls so that reading a card allocates
 // nothing once they have grown.
@@ -110,14 +190,22 @@ ReadBuffers g_read;
 // The cards read from one formatted unit, by the place where each begins, so that a
 // later pass over the same bytes (after REWIND) takes them without reading and
 // converting again. Kept while the unit's stamp stays (no reopening, no writing), and
-// for the first kMaxCards cards of the file.
+// for the first kMaxCards cards of the file: 22 MB at most, so that a file of cards
+// beyond the model's own (loads, say) cannot make the run's memory grow without bound.
 struct CardMemo {
-  static constexpr std::size_t kMaxCards = 150000;  // 6 MB
+  static constexpr std::size_t kMaxCards = 550000;
+  // 32 bytes: the place packed as 48 bits of position and 16 of length.
+  static constexpr std::int64_t kMaxPos = (std::int64_t{1} << 48) - 1;
+  static constexpr std::int64_t kMaxLength = 0xFFFF;
   struct Entry {
-    std::int64_t pos, next;  // where the card begins, where the record after it begins
+    std::uint64_t place;  // where the card begins (low 48 bits), its record's length with
+                          // the line end (high 16): the next record begins at pos + length
     char name[kCardNameLength];
     float values[kCardValueCount];
+    std::int64_t pos() const { return static_cast<std::int64_t>(place & kMaxPos); }
+    std::int64_t next() const { return pos() + static_cast<std::int64_t>(place >> 48); }
   };
+  static_assert(sizeof(Entry) == 32);
   int unit = -1;
   std::uint64_t stamp = 0;
   std::vector<Entry> cards;  // in the order of POS
@@ -125,12 +213,12 @@ struct CardMemo {
 
   // The entry that begins at POS, or nullptr.
   const Entry* At(std::int64_t pos) {
-    if (cursor < cards.size() && cards[cursor].pos == pos) return &cards[cursor++];
+    if (cursor < cards.size() && cards[cursor].pos() == pos) return &cards[cursor++];
     // The first pass reads beyond the last card kept: nothing to search.
-    if (cards.empty() || pos > cards.back().pos) return nullptr;
+    if (cards.empty() || pos > cards.back().pos()) return nullptr;
     auto it = std::lower_bound(cards.begin(), cards.end(), pos,
-                               [](const Entry& e, std::int64_t p) { return e.pos < p; });
-    if (it == cards.end() || it->pos != pos) return nullptr;
+                               [](const Entry& e, std::int64_t p) { return e.pos() < p; });
+    if (it == cards.end() || it->pos() != pos) return nullptr;
     cursor = static_cast<std::size_t>(it - cards.begin()) + 1;
     return &*it;
   }
@@ -146,9 +234,9 @@ int ReadFormattedCard(int unit, TextRef name, std::span<float, 4> values) {
     if (const CardMemo::Entry* e = g_memo.At(pos)) {
       g_read.hit_unit = unit;
       g_read.hit_pos = pos;
-      name.assign(std::string_view(e->name, kCardNameLength));
+      AssignName(name, e->name);
       std::memcpy(values.data(), e->values, sizeof e->values);
-      platform::SkipRecord(unit, e->next);
+      platform::SkipRecord(unit, e->next());
       return 0;
     }
   }
@@ -161,16 +249,20 @@ int ReadFormattedCard(int unit, TextRef name, std::span<float, 4> values) {
     g_memo.unit = unit;
     g_memo.stamp = stamp;
     g_memo.cards.clear();
-    // Room for the most it keeps at once: growing it would copy what it holds again
-    // and again. Pages that no card reaches are never touched.
-    g_memo.cards.reserve(CardMemo::kMaxCards);
+    // Room for the cards the file can hold (a card of the writer's form is a line of
+    // 73 bytes) up to the most it keeps, at once: growing it would copy what it holds
+    // again and again. Pages that no card reaches are never touched.
+    const std::int64_t bytes = platform::UnitFileSize(unit);
+    const std::size_t lines = bytes > 0 ? static_cast<std::size_t>(bytes / (kCardLineLength + 1)) + 1 : 0;
+    g_memo.cards.reserve(std::min(std::max<std::size_t>(lines, 1024), CardMemo::kMaxCards));
     g_memo.cursor = 0;
   }
   std::uint64_t after_stamp = 0;
   std::int64_t next = 0;
-  if (g_memo.cards.size() < CardMemo::kMaxCards && (g_memo.cards.empty() || g_memo.cards.back().pos < pos) &&
-      platform::RecordPlace(unit, after_stamp, next) && after_stamp == stamp) {
-    CardMemo::Entry e{pos, next, {}, {}};
+  if (g_memo.cards.size() < CardMemo::kMaxCards && (g_memo.cards.empty() || g_memo.cards.back().pos() < pos) &&
+      platform::RecordPlace(unit, after_stamp, next) && after_stamp == stamp && pos >= 0 &&
+      pos <= CardMemo::kMaxPos && next > pos && next - pos <= CardMemo::kMaxLength) {
+    CardMemo::Entry e{static_cast<std::uint64_t>(pos) | (static_cast<std::uint64_t>(next - pos) << 48), {}, {}};
     // The name as TextRef holds it: columns 1-8, blank-padded.
     const std::string_view line = g_read.line;
     std::memset(e.name, ' ', sizeof e.name);
@@ -195,11 +287,6 @@ void FormatCard(std::string_view name, std::span<const float, 4> values,
 }
 
 namespace {
-
-// Exact powers of ten in double precision.
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The field in the form that the card writer gives, " sd.ddddddddEsdd" (s a blank or a
 // minus, exponent within +-30), read without the general conversion. The nine-digit
@@ -238,16 +325,12 @@ bool ParseCanonicalField(std::string_view field, float& value) {
     value = negative ? -0.0f : 0.0f;
     return true;
   }
-  static constexpr std::uint32_t kTens[] = {1,      10,      100,      1000,     10000,
-                                            100000, 1000000, 10000000, 100000000};
   double nearest;
   if (scale >= 0) {
     if (scale > 22) return false;
     nearest = static_cast<double>(mantissa) * kPow10[scale];
-  } else if (scale >= -8 && mantissa % kTens[-scale] == 0) {
-    // A whole number: exact.
-    nearest = static_cast<double>(mantissa / kTens[-scale]);
   } else {
+    // Correctly rounded, so exact whenever the quotient is a whole number.
     if (scale < -22) return false;
     nearest = static_cast<double>(mantissa) / kPow10[-scale];
   }
@@ -351,7 +434,11 @@ int ParseCardFieldGeneral(std::string_view field, float& value) {
 }
 
 int ParseCard(std::string_view line, TextRef name, std::span<float, 4> values) {
-  name.assign(line.substr(0, std::min(line.size(), kCardNameLength)));
+  if (line.size() >= kCardNameLength) {
+    AssignName(name, line.data());
+  } else {
+    name.assign(line);
+  }
   for (std::size_t k = 0; k < kCardValueCount; ++k) {
     std::size_t first = kCardNameLength + k * kCardFieldWidth;
     std::string_view field =

@@ -261,6 +261,41 @@ TEST(FormatCard, WholeNumberPathAgreesWithTheGeneralFormatter) {
   }
 }
 
+// The writer's path for values with a fraction gives the general formatter's text:
+// ties at the ninth digit (exact halves), values on either side of each power of ten
+// (where the exponent changes, also by rounding up to the next power), the smallest
+// denormal and the largest REAL, and a sweep through every bit pattern.
+TEST(FormatCard, FractionPathAgreesWithTheGeneralFormatter) {
+  auto compare = [](float v) {
+    char fast[16], general[16];
+    FormatCardField(v, fast);
+    FormatCardFieldGeneral(v, general);
+    ASSERT_EQ(std::string(fast, 16), std::string(general, 16)) << std::bit_cast<std::uint32_t>(v);
+  };
+  // Exact halves at the tenth significant digit round to even.
+  for (float v : {1234567.125f, 1234567.375f, 2345678.625f, 8388607.5f, 0.5f, 1.5f, 2.5f, 0.125f,
+                  1.0e-45f, 1.17549435e-38f, 3.40282347e38f, 0.1f, 0.3f, 1.0e-30f, 9.99999999e-31f}) {
+    compare(v);
+    compare(-v);
+  }
+  for (std::int32_t n = 1000000; n < 1100000; ++n) {
+    for (int k = 1; k < 8; ++k) compare(static_cast<float>(n) + static_cast<float>(k) / 8.0f);
+  }
+  for (int e = -45; e <= 38; ++e) {
+    const float p = std::strtof(("1e" + std::to_string(e)).c_str(), nullptr);
+    float up = p, down = p;
+    for (int k = 0; k < 2000; ++k) {
+      compare(up);
+      compare(-down);
+      up = std::nextafter(up, INFINITY);
+      down = std::nextafter(down, 0.0f);
+    }
+  }
+  for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4093) {
+    compare(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+  }
+}
+
 // The fixed-column reader gives what the general formatted reader gives under
 // (A8,4E16.8), for fields of the characters that make numbers.
 TEST(ParseCard, AgreesWithTheGeneralFormattedReader) {
