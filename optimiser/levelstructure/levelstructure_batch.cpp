@@ -25,6 +25,9 @@ constexpr int kW = LevelSizeBatch::kWords;
 // adding a mask adds 1 to the count of every lane set in it.
 constexpr int kPlanes = 33;
 
+// How many nodes of a level ahead their lists are fetched.
+constexpr std::size_t kAhead = 4;
+
 inline void CountAdd(std::uint64_t (*planes)[kW], int& top, const std::uint64_t* mask) {
   for (int w = 0; w < kW; ++w) {
     std::uint64_t carry = mask[w];
@@ -45,14 +48,15 @@ inline bool IsZero(const std::uint64_t* m) {
 
 }  // namespace
 
-LevelSizeBatch::LevelSizeBatch(std::int32_t n)
-    : n_(n),
-      marks_(static_cast<std::size_t>(n) + 1),
-      front_((static_cast<std::size_t>(n) + 1) * kW, 0),
-      frontBits_(static_cast<std::size_t>(n) / 64 + 1, 0),
-      slotOf_() {
-  touched_.reserve(static_cast<std::size_t>(n));
-  seen_.reserve(static_cast<std::size_t>(n));
+void LevelSizeBatch::reserve() {
+  if (!marks_.empty()) return;
+  const auto n = static_cast<std::size_t>(n_);
+  marks_.resize(n + 1);
+  front_.assign((n + 1) * kW, 0);
+  frontBits_.assign(n / 64 + 1, 0);
+  touched_.reserve(n);
+  seen_.reserve(n);
+  queue_.reserve(n);
 }
 
 void LevelSizeBatch::start(std::int32_t slots, std::int32_t active, std::int32_t mxdpth) {
@@ -169,6 +173,7 @@ void LevelSizeBatch::CloseLevel(std::int32_t level, const std::int64_t* sizes) {
 
 void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::int32_t* slots,
                          const std::int32_t* limits, int lanes) {
+  reserve();
   lanes_ = lanes;
   for (int w = 0; w < kW; ++w) alive_[w] = 0;
   std::int64_t sizes[kLanes];
@@ -218,11 +223,24 @@ void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::i
     const std::size_t from = lo, to = hi;
     lo = frontBits_.size();
     hi = 0;
+    // The level in node order; the lists a few nodes ahead are fetched while one is
+    // read (they lie apart in memory, too far apart for the hardware to guess).
+    queue_.clear();
     for (std::size_t at = from; at <= to; ++at) {
-      std::uint64_t word = bits[at];
+      for (std::uint64_t word = bits[at]; word != 0; word &= word - 1)
+        queue_.push_back(static_cast<std::int32_t>(64 * at) + std::countr_zero(word));
       bits[at] = 0;
-      for (; word != 0; word &= word - 1) {
-        const std::size_t u = 64 * at + static_cast<std::size_t>(std::countr_zero(word));
+    }
+    const std::size_t qn = queue_.size();
+    const std::int32_t* const queue = queue_.data();
+    for (std::size_t q = 0; q < qn; ++q) {
+      if (q + kAhead < qn) {
+        const std::int32_t* ahead = connec + (rstart[queue[q + kAhead] - 1] - 1);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 16);
+      }
+      {
+        const auto u = static_cast<std::size_t>(queue[q]);
         std::uint64_t f[kW];
         std::uint64_t* fu = front + u * kW;
         for (int w = 0; w < kW; ++w) {

@@ -240,8 +240,8 @@ bool GPSFPR(Graph& g, OneBased<std::int32_t> work, OneBased<std::int32_t> permut
 // lowers the limit of every root in a later slot to W: by the time the search judges a
 // later root its limit is W or less (or the search has ended).
 //
-// Scratch memory, allocated once by the constructor: 3 masks of kWords words, one bit
-// and 3 node numbers per node (36 bytes with one word); a summary of 40 bytes per slot
+// Scratch memory of a batch that runs, allocated once: 3 masks of kWords words, one bit
+// and 4 node numbers per node (40 bytes with one word); a summary of 40 bytes per slot
 // of a window.
 class LevelSizeBatch {
  public:
@@ -261,7 +261,9 @@ class LevelSizeBatch {
     std::int64_t space = 0;
   };
 
-  explicit LevelSizeBatch(std::int32_t n);
+  // Scratch for N nodes, allocated by RESERVE or at the first run.
+  explicit LevelSizeBatch(std::int32_t n) : n_(n) {}
+  void reserve();
   // Forgets every summary and makes room for SLOTS roots, with ACTIVE and MXDPTH of
   // the pass.
   void start(std::int32_t slots, std::int32_t active, std::int32_t mxdpth);
@@ -313,7 +315,7 @@ class LevelSizeBatch {
   std::vector<Marks> marks_;
   std::vector<std::uint64_t> front_;      // per node: the lanes whose last level holds it
   std::vector<std::uint64_t> frontBits_;  // one bit per node: in the last level of a lane
-  std::vector<std::int32_t> touched_, seen_, slotOf_;
+  std::vector<std::int32_t> touched_, seen_, queue_, slotOf_;
   std::vector<Summary> summaries_;
   std::uint64_t alive_[kWords] = {};
   int lanes_ = 0;
