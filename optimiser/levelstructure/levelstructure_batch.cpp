@@ -52,7 +52,7 @@ void LevelSizeBatch::reserve() {
   if (!marks_.empty()) return;
   const auto n = static_cast<std::size_t>(n_);
   marks_.resize(n + 1);
-  front_.assign((n + 1) * kW, 0);
+  listed_.assign((n + 1) * kW, 0);
   frontBits_.assign(n / 64 + 1, 0);
   touched_.reserve(n);
   seen_.reserve(n);
@@ -178,7 +178,7 @@ void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::i
   for (int w = 0; w < kW; ++w) alive_[w] = 0;
   std::int64_t sizes[kLanes];
   Marks* const marks = marks_.data();
-  std::uint64_t* const front = front_.data();
+  std::uint64_t* const listed = listed_.data();
   // The nodes in the last level of some lane, as bits FRONTBITS(lo..hi) by node
   // number: expanded in that order, their lists are read in the order they are stored.
   std::uint64_t* const bits = frontBits_.data();
@@ -201,13 +201,13 @@ void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::i
     sizes[i] = 1;
     const std::uint64_t bit = std::uint64_t{1} << (i % 64);
     alive_[i / 64] |= bit;
-    Marks& mr = marks[roots[i]];
-    if (IsZero(mr.listed)) {
+    std::uint64_t* const lr = listed + static_cast<std::size_t>(roots[i]) * kW;
+    if (IsZero(lr)) {
       seen_.push_back(roots[i]);
       add_front(roots[i]);
     }
-    mr.listed[i / 64] |= bit;
-    front[static_cast<std::size_t>(roots[i]) * kW + i / 64] |= bit;
+    lr[i / 64] |= bit;
+    marks[roots[i]].front[i / 64] |= bit;
   }
   CloseLevel(1, sizes);
 
@@ -242,7 +242,7 @@ void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::i
       {
         const auto u = static_cast<std::size_t>(queue[q]);
         std::uint64_t f[kW];
-        std::uint64_t* fu = front + u * kW;
+        std::uint64_t* fu = marks[u].front;
         for (int w = 0; w < kW; ++w) {
           f[w] = fu[w] & alive[w];
           fu[w] = 0;
@@ -252,14 +252,15 @@ void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::i
         const std::int32_t len = std::abs(degree[u - 1]);
         for (std::int32_t k = 0; k < len; ++k) {
           const std::int32_t j = list[k];
-          Marks& mj = marks[j];
+          const std::uint64_t* const lj = listed + static_cast<std::size_t>(j) * kW;
           std::uint64_t add[kW], any = 0;
           for (int w = 0; w < kW; ++w) {
-            add[w] = f[w] & ~mj.listed[w];
+            add[w] = f[w] & ~lj[w];
             any |= add[w];
           }
           // Listed already in every lane that reaches it now, or marked.
           if (any == 0 || degree[j - 1] <= 0) continue;
+          Marks& mj = marks[j];
           if (IsZero(mj.next)) touched_.push_back(j);
           for (int w = 0; w < kW; ++w) mj.next[w] |= add[w];
         }
@@ -268,15 +269,15 @@ void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::i
     int top = 0;
     for (const std::int32_t j : touched_) {
       Marks& mj = marks[j];
-      std::uint64_t* const fj = front + static_cast<std::size_t>(j) * kW;
-      if (IsZero(mj.listed)) seen_.push_back(j);
+      std::uint64_t* const lj = listed + static_cast<std::size_t>(j) * kW;
+      if (IsZero(lj)) seen_.push_back(j);
       for (int w = 0; w < kW; ++w) {
-        fj[w] = mj.next[w];
-        mj.listed[w] |= mj.next[w];
+        mj.front[w] = mj.next[w];
+        lj[w] |= mj.next[w];
         mj.next[w] = 0;
       }
       add_front(j);
-      CountAdd(planes, top, fj);
+      CountAdd(planes, top, mj.front);
     }
     touched_.clear();
     for (int i = 0; i < lanes; ++i) sizes[i] = 0;
@@ -293,12 +294,12 @@ void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::i
   for (std::size_t at = lo; at <= hi; ++at) {
     for (std::uint64_t word = bits[at]; word != 0; word &= word - 1) {
       const std::size_t u = 64 * at + static_cast<std::size_t>(std::countr_zero(word));
-      for (int w = 0; w < kW; ++w) front[u * kW + w] = 0;
+      for (int w = 0; w < kW; ++w) marks[u].front[w] = 0;
     }
     bits[at] = 0;
   }
   for (const std::int32_t u : seen_)
-    for (int w = 0; w < kW; ++w) marks[u].listed[w] = 0;
+    for (int w = 0; w < kW; ++w) listed[static_cast<std::size_t>(u) * kW + w] = 0;
   seen_.clear();
   // Keep each lane's summary in its slot.
   for (int i = 0; i < lanes; ++i) {

@@ -303,17 +303,19 @@ class LevelSizeBatch {
     std::int64_t count = 0;        // nodes listed
     std::int64_t count_at_err = 0;   // nodes listed when level errLevel_ was complete
   };
-  // Per node: the lanes it is listed in, and the lanes that reach it in the level
-  // being listed (side by side: the expansion reads both).
+  // Per node: the lanes that reach it in the level being listed and the lanes whose
+  // last level holds it (side by side: a level's listing moves one into the other).
   struct alignas(16 * kWords) Marks {
-    std::uint64_t listed[kWords] = {}, next[kWords] = {};
+    std::uint64_t next[kWords] = {}, front[kWords] = {};
   };
   void CloseLevel(std::int32_t level, const std::int64_t* sizes);
   void stop(int lane, State why);
 
   std::int32_t n_ = 0;
   std::vector<Marks> marks_;
-  std::vector<std::uint64_t> front_;      // per node: the lanes whose last level holds it
+  // Per node: the lanes it is listed in, which every entry of a list expanded looks at
+  // (kept apart, so that more of it stays in the cache).
+  std::vector<std::uint64_t> listed_;
   std::vector<std::uint64_t> frontBits_;  // one bit per node: in the last level of a lane
   std::vector<std::int32_t> touched_, seen_, queue_, slotOf_;
   std::vector<Summary> summaries_;
