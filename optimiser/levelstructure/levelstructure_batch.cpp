@@ -172,7 +172,15 @@ void LevelSizeBatch::CloseLevel(std::int32_t level, const std::int64_t* sizes) {
 }
 
 void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::int32_t* slots,
-                         const std::int32_t* limits, int lanes) {
+                         const std::int32_t* limits, int lanes, bool unmarked) {
+  if (unmarked) RunBatch<true>(g, roots, slots, limits, lanes);
+  else RunBatch<false>(g, roots, slots, limits, lanes);
+}
+
+template <bool kUnmarked>
+void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
+                              const std::int32_t* slots, const std::int32_t* limits,
+                              int lanes) {
   reserve();
   lanes_ = lanes;
   for (int w = 0; w < kW; ++w) alive_[w] = 0;
@@ -259,7 +267,10 @@ void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::i
             any |= add[w];
           }
           // Listed already in every lane that reaches it now, or marked.
-          if (any == 0 || degree[j - 1] <= 0) continue;
+          if (any == 0) continue;
+          if constexpr (!kUnmarked) {
+            if (degree[j - 1] <= 0) continue;
+          }
           Marks& mj = marks[j];
           if (IsZero(mj.next)) touched_.push_back(j);
           for (int w = 0; w < kW; ++w) mj.next[w] |= add[w];

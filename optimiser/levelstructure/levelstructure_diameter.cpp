@@ -439,7 +439,8 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
       auto evaluate = [&](int t, int k, std::unique_lock<std::mutex>& lock) {
         const std::size_t at = static_cast<std::size_t>(t) * lanes;
         lock.unlock();
-        runners[t]->run(local.graph, roots.data() + at, slots.data() + at, limits.data() + at, k);
+        runners[t]->run(local.graph, roots.data() + at, slots.data() + at, limits.data() + at, k,
+                        true);
         lock.lock();
         batch->Adopt(*runners[t], slots.data() + at, k);
         --running;

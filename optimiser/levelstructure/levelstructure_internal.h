@@ -279,9 +279,10 @@ class LevelSizeBatch {
              std::int32_t reach, std::int32_t* order);
   // Grows the structures from ROOTS[0..LANES) together; root i has slot SLOTS[i] and
   // starts with limit LIMITS[i]. A root stops being followed once a level of it holds
-  // its limit or more, or it has listed more than ACTIVE.
+  // its limit or more, or it has listed more than ACTIVE. UNMARKED: no node of G is
+  // marked (every DEGREE positive), so the marks need not be looked at.
   void run(const Graph& g, const std::int32_t* roots, const std::int32_t* slots,
-           const std::int32_t* limits, int lanes);
+           const std::int32_t* limits, int lanes, bool unmarked = false);
   // The summary of SLOT is there.
   bool evaluated(std::int32_t slot) const { return summaries_[slot].state != State::kNone; }
   // The width of the root in SLOT if its structure was complete with ACTIVE nodes,
@@ -308,6 +309,9 @@ class LevelSizeBatch {
   struct alignas(16 * kWords) Marks {
     std::uint64_t next[kWords] = {}, front[kWords] = {};
   };
+  template <bool kUnmarked>
+  void RunBatch(const Graph& g, const std::int32_t* roots, const std::int32_t* slots,
+                const std::int32_t* limits, int lanes);
   void CloseLevel(std::int32_t level, const std::int64_t* sizes);
   void stop(int lane, State why);
 
