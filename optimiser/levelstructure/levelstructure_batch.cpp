@@ -247,34 +247,32 @@ void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
         __builtin_prefetch(ahead);
         __builtin_prefetch(ahead + 16);
       }
-      {
-        const auto u = static_cast<std::size_t>(queue[q]);
-        std::uint64_t f[kW];
-        std::uint64_t* fu = marks[u].front;
+      const auto u = static_cast<std::size_t>(queue[q]);
+      std::uint64_t f[kW];
+      std::uint64_t* fu = marks[u].front;
+      for (int w = 0; w < kW; ++w) {
+        f[w] = fu[w] & alive[w];
+        fu[w] = 0;
+      }
+      if (IsZero(f)) continue;
+      const std::int32_t* list = connec + (rstart[u - 1] - 1);
+      const std::int32_t len = std::abs(degree[u - 1]);
+      for (std::int32_t k = 0; k < len; ++k) {
+        const std::int32_t j = list[k];
+        const std::uint64_t* const lj = listed + static_cast<std::size_t>(j) * kW;
+        std::uint64_t add[kW], any = 0;
         for (int w = 0; w < kW; ++w) {
-          f[w] = fu[w] & alive[w];
-          fu[w] = 0;
+          add[w] = f[w] & ~lj[w];
+          any |= add[w];
         }
-        if (IsZero(f)) continue;
-        const std::int32_t* list = connec + (rstart[u - 1] - 1);
-        const std::int32_t len = std::abs(degree[u - 1]);
-        for (std::int32_t k = 0; k < len; ++k) {
-          const std::int32_t j = list[k];
-          const std::uint64_t* const lj = listed + static_cast<std::size_t>(j) * kW;
-          std::uint64_t add[kW], any = 0;
-          for (int w = 0; w < kW; ++w) {
-            add[w] = f[w] & ~lj[w];
-            any |= add[w];
-          }
-          // Listed already in every lane that reaches it now, or marked.
-          if (any == 0) continue;
-          if constexpr (!kUnmarked) {
-            if (degree[j - 1] <= 0) continue;
-          }
-          Marks& mj = marks[j];
-          if (IsZero(mj.next)) touched_.push_back(j);
-          for (int w = 0; w < kW; ++w) mj.next[w] |= add[w];
+        // Listed already in every lane that reaches it now, or marked.
+        if (any == 0) continue;
+        if constexpr (!kUnmarked) {
+          if (degree[j - 1] <= 0) continue;
         }
+        Marks& mj = marks[j];
+        if (IsZero(mj.next)) touched_.push_back(j);
+        for (int w = 0; w < kW; ++w) mj.next[w] |= add[w];
       }
     }
     int top = 0;

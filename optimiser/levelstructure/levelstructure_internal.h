@@ -241,8 +241,8 @@ bool GPSFPR(Graph& g, OneBased<std::int32_t> work, OneBased<std::int32_t> permut
 // later root its limit is W or less (or the search has ended).
 //
 // Scratch memory of a batch that runs, allocated once: 3 masks of kWords words, one bit
-// and 4 node numbers per node (40 bytes with one word); a summary of 40 bytes per slot
-// of a window.
+// and 3 node numbers per node (36 bytes with one word); a summary of 40 bytes per slot
+// of a window, and for the batch that groups one node number per node.
 class LevelSizeBatch {
  public:
   static constexpr int kWords = 1;  // 64-bit words per mask
