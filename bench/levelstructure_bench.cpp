@@ -5,6 +5,9 @@
 // the pseudo-diameter search roots one width-limited structure at each of its nodes.
 // BM_Search times that search alone, one root at a time, in batches taken in the
 // search's order, and in batches of close roots, so the three compare within one run.
+// BM_ShuffledSolid renumbers bricks and tetrahedra whose nodes are numbered at random,
+// BM_SearchSolid times their search on one thread and on the threads it takes, and
+// BM_KingSolid is Boost's King ordering of the same graphs (Boost's headers only).
 #include <benchmark/benchmark.h>
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/king_ordering.hpp>
