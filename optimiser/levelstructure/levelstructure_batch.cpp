@@ -220,6 +220,7 @@ void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
   CloseLevel(1, sizes);
 
   const std::int32_t* connec = g.connec.data();
+  const std::size_t entries = g.connec.size();
   const std::int32_t* degree = g.degree.data();  // degree[j - 1] = DEGREE(j)
   const std::int32_t* rstart = g.rstart.data();
   std::uint64_t planes[kPlanes][kW] = {};
@@ -243,9 +244,9 @@ void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
     const std::int32_t* const queue = queue_.data();
     for (std::size_t q = 0; q < qn; ++q) {
       if (q + kAhead < qn) {
-        const std::int32_t* ahead = connec + (rstart[queue[q + kAhead] - 1] - 1);
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(ahead + 16);
+        const auto ahead = static_cast<std::size_t>(rstart[queue[q + kAhead] - 1] - 1);
+        __builtin_prefetch(connec + ahead);
+        if (ahead + 16 < entries) __builtin_prefetch(connec + ahead + 16);
       }
       const auto u = static_cast<std::size_t>(queue[q]);
       std::uint64_t f[kW];
