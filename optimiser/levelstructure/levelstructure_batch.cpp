@@ -25,6 +25,9 @@ constexpr int kW = LevelSizeBatch::kWords;
 // adding a mask adds 1 to the count of every lane set in it.
 constexpr int kPlanes = 33;
 
+// How many nodes of a level ahead their lists are fetched.
+constexpr std::size_t kAhead = 4;
+
 inline void CountAdd(std::uint64_t (*planes)[kW], int& top, const std::uint64_t* mask) {
   for (int w = 0; w < kW; ++w) {
     std::uint64_t carry = mask[w];
@@ -45,14 +48,15 @@ inline bool IsZero(const std::uint64_t* m) {
 
 }  // namespace
 
-LevelSizeBatch::LevelSizeBatch(std::int32_t n)
-    : n_(n),
-      marks_(static_cast<std::size_t>(n) + 1),
-      front_((static_cast<std::size_t>(n) + 1) * kW, 0),
-      frontBits_(static_cast<std::size_t>(n) / 64 + 1, 0),
-      slotOf_() {
-  touched_.reserve(static_cast<std::size_t>(n));
-  seen_.reserve(static_cast<std::size_t>(n));
+void LevelSizeBatch::reserve() {
+  if (!marks_.empty()) return;
+  const auto n = static_cast<std::size_t>(n_);
+  marks_.resize(n + 1);
+  listed_.assign((n + 1) * kW, 0);
+  frontBits_.assign(n / 64 + 1, 0);
+  touched_.reserve(n);
+  seen_.reserve(n);
+  queue_.reserve(n);
 }
 
 void LevelSizeBatch::start(std::int32_t slots, std::int32_t active, std::int32_t mxdpth) {
@@ -168,12 +172,21 @@ void LevelSizeBatch::CloseLevel(std::int32_t level, const std::int64_t* sizes) {
 }
 
 void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::int32_t* slots,
-                         const std::int32_t* limits, int lanes) {
+                         const std::int32_t* limits, int lanes, bool unmarked) {
+  if (unmarked) RunBatch<true>(g, roots, slots, limits, lanes);
+  else RunBatch<false>(g, roots, slots, limits, lanes);
+}
+
+template <bool kUnmarked>
+void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
+                              const std::int32_t* slots, const std::int32_t* limits,
+                              int lanes) {
+  reserve();
   lanes_ = lanes;
   for (int w = 0; w < kW; ++w) alive_[w] = 0;
   std::int64_t sizes[kLanes];
   Marks* const marks = marks_.data();
-  std::uint64_t* const front = front_.data();
+  std::uint64_t* const listed = listed_.data();
   // The nodes in the last level of some lane, as bits FRONTBITS(lo..hi) by node
   // number: expanded in that order, their lists are read in the order they are stored.
   std::uint64_t* const bits = frontBits_.data();
@@ -196,17 +209,18 @@ void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::i
     sizes[i] = 1;
     const std::uint64_t bit = std::uint64_t{1} << (i % 64);
     alive_[i / 64] |= bit;
-    Marks& mr = marks[roots[i]];
-    if (IsZero(mr.listed)) {
+    std::uint64_t* const lr = listed + static_cast<std::size_t>(roots[i]) * kW;
+    if (IsZero(lr)) {
       seen_.push_back(roots[i]);
       add_front(roots[i]);
     }
-    mr.listed[i / 64] |= bit;
-    front[static_cast<std::size_t>(roots[i]) * kW + i / 64] |= bit;
+    lr[i / 64] |= bit;
+    marks[roots[i]].front[i / 64] |= bit;
   }
   CloseLevel(1, sizes);
 
   const std::int32_t* connec = g.connec.data();
+  const std::size_t entries = g.connec.size();
   const std::int32_t* degree = g.degree.data();  // degree[j - 1] = DEGREE(j)
   const std::int32_t* rstart = g.rstart.data();
   std::uint64_t planes[kPlanes][kW] = {};
@@ -218,47 +232,62 @@ void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::i
     const std::size_t from = lo, to = hi;
     lo = frontBits_.size();
     hi = 0;
+    // The level in node order; the lists a few nodes ahead are fetched while one is
+    // read (they lie apart in memory, too far apart for the hardware to guess).
+    queue_.clear();
     for (std::size_t at = from; at <= to; ++at) {
-      std::uint64_t word = bits[at];
+      for (std::uint64_t word = bits[at]; word != 0; word &= word - 1)
+        queue_.push_back(static_cast<std::int32_t>(64 * at) + std::countr_zero(word));
       bits[at] = 0;
-      for (; word != 0; word &= word - 1) {
-        const std::size_t u = 64 * at + static_cast<std::size_t>(std::countr_zero(word));
-        std::uint64_t f[kW];
-        std::uint64_t* fu = front + u * kW;
+    }
+    const std::size_t qn = queue_.size();
+    const std::int32_t* const queue = queue_.data();
+    for (std::size_t q = 0; q < qn; ++q) {
+      if (q + kAhead < qn) {
+        const auto ahead = static_cast<std::size_t>(rstart[queue[q + kAhead] - 1] - 1);
+        __builtin_prefetch(connec + ahead);
+        if (ahead + 16 < entries) __builtin_prefetch(connec + ahead + 16);
+      }
+      const auto u = static_cast<std::size_t>(queue[q]);
+      std::uint64_t f[kW];
+      std::uint64_t* fu = marks[u].front;
+      for (int w = 0; w < kW; ++w) {
+        f[w] = fu[w] & alive[w];
+        fu[w] = 0;
+      }
+      if (IsZero(f)) continue;
+      const std::int32_t* list = connec + (rstart[u - 1] - 1);
+      const std::int32_t len = std::abs(degree[u - 1]);
+      for (std::int32_t k = 0; k < len; ++k) {
+        const std::int32_t j = list[k];
+        const std::uint64_t* const lj = listed + static_cast<std::size_t>(j) * kW;
+        std::uint64_t add[kW], any = 0;
         for (int w = 0; w < kW; ++w) {
-          f[w] = fu[w] & alive[w];
-          fu[w] = 0;
+          add[w] = f[w] & ~lj[w];
+          any |= add[w];
         }
-        if (IsZero(f)) continue;
-        const std::int32_t* list = connec + (rstart[u - 1] - 1);
-        const std::int32_t len = std::abs(degree[u - 1]);
-        for (std::int32_t k = 0; k < len; ++k) {
-          const std::int32_t j = list[k];
-          Marks& mj = marks[j];
-          std::uint64_t add[kW], any = 0;
-          for (int w = 0; w < kW; ++w) {
-            add[w] = f[w] & ~mj.listed[w];
-            any |= add[w];
-          }
-          // Listed already in every lane that reaches it now, or marked.
-          if (any == 0 || degree[j - 1] <= 0) continue;
-          if (IsZero(mj.next)) touched_.push_back(j);
-          for (int w = 0; w < kW; ++w) mj.next[w] |= add[w];
+        // Listed already in every lane that reaches it now, or marked.
+        if (any == 0) continue;
+        if constexpr (!kUnmarked) {
+          if (degree[j - 1] <= 0) continue;
         }
+        Marks& mj = marks[j];
+        if (IsZero(mj.next)) touched_.push_back(j);
+        for (int w = 0; w < kW; ++w) mj.next[w] |= add[w];
       }
     }
     int top = 0;
     for (const std::int32_t j : touched_) {
       Marks& mj = marks[j];
-      std::uint64_t* const fj = front + static_cast<std::size_t>(j) * kW;
-      if (IsZero(mj.listed)) seen_.push_back(j);
+      std::uint64_t* const lj = listed + static_cast<std::size_t>(j) * kW;
+      if (IsZero(lj)) seen_.push_back(j);
       for (int w = 0; w < kW; ++w) {
-        fj[w] = mj.next[w];
-        mj.listed[w] |= mj.next[w];
+        mj.front[w] = mj.next[w];
+        lj[w] |= mj.next[w];
         mj.next[w] = 0;
       }
       add_front(j);
-      CountAdd(planes, top, fj);
+      CountAdd(planes, top, mj.front);
     }
     touched_.clear();
     for (int i = 0; i < lanes; ++i) sizes[i] = 0;
@@ -275,12 +304,12 @@ void LevelSizeBatch::run(const Graph& g, const std::int32_t* roots, const std::i
   for (std::size_t at = lo; at <= hi; ++at) {
     for (std::uint64_t word = bits[at]; word != 0; word &= word - 1) {
       const std::size_t u = 64 * at + static_cast<std::size_t>(std::countr_zero(word));
-      for (int w = 0; w < kW; ++w) front[u * kW + w] = 0;
+      for (int w = 0; w < kW; ++w) marks[u].front[w] = 0;
     }
     bits[at] = 0;
   }
   for (const std::int32_t u : seen_)
-    for (int w = 0; w < kW; ++w) marks[u].listed[w] = 0;
+    for (int w = 0; w < kW; ++w) listed[static_cast<std::size_t>(u) * kW + w] = 0;
   seen_.clear();
   // Keep each lane's summary in its slot.
   for (int i = 0; i < lanes; ++i) {

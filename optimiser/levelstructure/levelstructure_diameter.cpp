@@ -21,8 +21,8 @@ namespace nivro {
 
 namespace {
 
-// Helper threads that run the batches of one round beside the calling thread. Each
-// round hands task t to helper t (task 0 is the caller's) and returns once all are done.
+// Helper threads that evaluate batches beside the calling thread. Each round hands task
+// t to helper t (task 0 is the caller's) and returns once all are done.
 class BatchPool {
  public:
   // Starts up to HELPERS threads; fewer when the system refuses more (Helpers()).
@@ -142,7 +142,7 @@ struct LocalGraph {
 };
 
 // Batches run at once on a model of N nodes: up to 8 cores, where a batch is worth a
-// thread's hand-over (on 3-D meshes the search's rounds hold enough batches for 8).
+// thread's hand-over (on 3-D meshes a window holds enough batches for 8).
 int AutomaticThreads(std::int32_t n) {
   if (n < 4000) return 1;
   const unsigned cores = std::thread::hardware_concurrency();
@@ -300,12 +300,16 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
   if (!GPSRLS(g, column(fcol), stnode, nleft, d.active, fdepth, fwidth, st)) return false;
   const std::int32_t mxdpth = availb - d.active - 1;
   const OneBased<const std::int32_t> key(g.degree.data(), g.degree.size());
-  std::unique_ptr<LevelSizeBatch> batch;  // allocated at its first use
-  // Batches of one round beside BATCH's, each with its own scratch, and their threads.
-  std::vector<std::unique_ptr<LevelSizeBatch>> beside;
+  // The summaries of a window (allocated at the first batch), the scratch of each
+  // worker that evaluates batches, and the helper threads.
+  std::unique_ptr<LevelSizeBatch> batch;
+  std::vector<std::unique_ptr<LevelSizeBatch>> runners;
   std::unique_ptr<BatchPool> pool;
+  std::mutex handout;
+  std::condition_variable delivered;
   LocalGraph local;  // laid out at the first batch
-  std::vector<std::int32_t> order, bound, roots, slots, limits;
+  // Per slot of a window: ORDER of evaluation, BOUND, and the root's node in LOCAL.
+  std::vector<std::int32_t> order, bound, local_root, roots, slots, limits;
   // Builds the structure of root X, judged from its level sizes alone, in column C:
   // it must have the depth and width it was judged by.
   auto build = [&](std::int32_t c, std::int32_t x, std::int32_t limit, std::int32_t depth,
@@ -377,80 +381,117 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
       // The window: roots FWD(W0 .. W0+WIN-1), root FWD(W0+s) in slot s.
       const std::int32_t w0 = p;
       const std::int32_t win = std::min(left, kWindowBatches * lanes);
+      const std::int32_t batches = (win + lanes - 1) / lanes;
       batch->start(win, d.active, mxdpth);
-      // Batches of a round run at once, each with the limits known when the round
-      // starts: no smaller than those judged by, so every summary still answers.
-      if (threads > 1 && win > lanes && !pool) {
+      if (threads > 1 && batches > 1 && !pool) {
         pool = std::make_unique<BatchPool>(threads - 1);
         threads = pool->Helpers() + 1;
-        while (static_cast<int>(beside.size()) < threads - 1)
-          beside.push_back(std::make_unique<LevelSizeBatch>(g.n));
       }
-      const int rounds = static_cast<int>(std::min<std::int64_t>(threads, (win + lanes - 1) / lanes));
-      if (rounds > 1)
-        for (int t = 0; t + 1 < rounds; ++t) beside[t]->start(win, d.active, mxdpth);
+      const int workers = pool ? static_cast<int>(std::min<std::int32_t>(threads, batches)) : 1;
+      while (static_cast<int>(runners.size()) < workers) {
+        runners.push_back(std::make_unique<LevelSizeBatch>(g.n));
+        runners.back()->reserve();
+      }
+      for (int t = 0; t < workers; ++t) runners[t]->start(win, d.active, mxdpth);
       order.resize(static_cast<std::size_t>(win));
       bound.resize(static_cast<std::size_t>(win));
+      local_root.resize(static_cast<std::size_t>(win));
+      for (std::int32_t s = 0; s < win; ++s)
+        local_root[s] = local.of[static_cast<std::size_t>(fwd(w0 + s))];
       if (grouped) {
         batch->group(g, &fwd(w0), win, lanes, 0, order.data());
       } else {
         for (std::int32_t s = 0; s < win; ++s) order[s] = s;
       }
-      for (std::int32_t b = 0, step = lanes; b < win && !deeper; b += step) {
-        // The limit each root of the window will have is at most BOUND: the best width
-        // now, lowered by the complete roots evaluated but not yet judged before it.
-        std::int32_t lim = bw;
-        for (std::int32_t s = p - w0; s < win; ++s) {
+      // The batches (runs of LANES slots of ORDER) go to the workers, this thread and
+      // the helpers, one at a time as each is free, with the limits known when it is
+      // taken: no smaller than those the roots are judged by, so every summary still
+      // answers. This thread judges the roots in their order as far as the summaries
+      // reach; a deeper root, an error or the end of the window stops the handing out.
+      // Under the lock: the hand-out, the summaries in BATCH and BOUND.
+      std::int32_t next = 0, running = 0, judged = 0, limit_now = bw;
+      bool stop = false;
+      // Takes the next batch for worker T: K roots from ROOTS(T*LANES).
+      auto take = [&](int t, int& k) {
+        if (stop || next >= batches) return false;
+        const std::int32_t bt = next++ * lanes;
+        k = static_cast<int>(std::min<std::int32_t>(lanes, win - bt));
+        // The limit of each root is at most BOUND: the best width judged, lowered by
+        // the complete roots evaluated but not yet judged before it.
+        std::int32_t lim = limit_now;
+        for (std::int32_t s = judged; s < win; ++s) {
           bound[s] = lim;
           if (batch->evaluated(s)) {
             const std::int32_t w = batch->CompleteWidth(s);
             if (w > 0) lim = std::min(lim, w);
           }
         }
-        // Batch t of the round: ORDER(b + t*LANES ..), K[t] roots from ROOTS(t*LANES).
-        const int tasks = static_cast<int>(
-            std::min<std::int64_t>(rounds > 1 ? rounds : 1, (win - b + lanes - 1) / lanes));
-        int k[16];
-        for (int t = 0; t < tasks; ++t) {
-          const std::int32_t bt = b + t * lanes;
-          k[t] = static_cast<int>(std::min<std::int32_t>(lanes, win - bt));
-          for (int i = 0; i < k[t]; ++i) {
-            const std::size_t at = static_cast<std::size_t>(t) * lanes + i;
-            slots[at] = order[bt + i];
-            roots[at] = local.of[static_cast<std::size_t>(fwd(w0 + slots[at]))];
-            limits[at] = bound[slots[at]];
+        for (int i = 0; i < k; ++i) {
+          const std::size_t at = static_cast<std::size_t>(t) * lanes + i;
+          slots[at] = order[bt + i];
+          roots[at] = local_root[slots[at]];
+          limits[at] = bound[slots[at]];
+        }
+        ++running;
+        return true;
+      };
+      // Worker T runs the batch it took, unlocked, and hands over the summaries.
+      auto evaluate = [&](int t, int k, std::unique_lock<std::mutex>& lock) {
+        const std::size_t at = static_cast<std::size_t>(t) * lanes;
+        lock.unlock();
+        runners[t]->run(local.graph, roots.data() + at, slots.data() + at, limits.data() + at, k,
+                        true);
+        lock.lock();
+        batch->Adopt(*runners[t], slots.data() + at, k);
+        --running;
+      };
+      bool ok = true;
+      const std::function<void(int)> task = [&](int t) {
+        std::unique_lock<std::mutex> lock(handout);
+        int k = 0;
+        if (t != 0) {
+          while (take(t, k)) {
+            evaluate(t, k, lock);
+            delivered.notify_all();
+          }
+          return;
+        }
+        while (ok && !deeper && p < w0 + win) {
+          if (batch->evaluated(p - w0)) {
+            const std::int32_t x = fwd(p);
+            const LevelSizeBatch::Outcome r = batch->outcome(p - w0, bw);
+            lock.unlock();
+            switch (r.kind) {
+              case LevelSizeBatch::Kind::kError111:
+                ok = st.fail(111, r.space);
+                break;
+              case LevelSizeBatch::Kind::kError13:
+                ok = st.fail(13, -1);
+                break;
+              case LevelSizeBatch::Kind::kScalar:
+                ok = alone(x);
+                break;
+              default:
+                ok = judge(x, r.depth, r.width, false);
+                break;
+            }
+            ++p;
+            lock.lock();
+            judged = p - w0;
+            limit_now = bw;
+          } else if (take(0, k)) {
+            evaluate(0, k, lock);
+          } else {
+            // Every batch is taken: the one that holds slot P is on its way.
+            delivered.wait(lock, [&] { return batch->evaluated(p - w0); });
           }
         }
-        step = tasks * lanes;
-        const std::function<void(int)> task = [&](int t) {
-          LevelSizeBatch& x = t == 0 ? *batch : *beside[t - 1];
-          const std::size_t at = static_cast<std::size_t>(t) * lanes;
-          x.run(local.graph, roots.data() + at, slots.data() + at, limits.data() + at, k[t]);
-        };
-        if (tasks == 1) {
-          task(0);
-        } else {
-          pool->Run(tasks, task);
-          for (int t = 1; t < tasks; ++t)
-            batch->Adopt(*beside[t - 1], slots.data() + static_cast<std::size_t>(t) * lanes, k[t]);
-        }
-        for (; p < w0 + win && !deeper && batch->evaluated(p - w0); ++p) {
-          const std::int32_t x = fwd(p);
-          const LevelSizeBatch::Outcome r = batch->outcome(p - w0, bw);
-          switch (r.kind) {
-            case LevelSizeBatch::Kind::kError111:
-              return st.fail(111, r.space);
-            case LevelSizeBatch::Kind::kError13:
-              return st.fail(13, -1);
-            case LevelSizeBatch::Kind::kScalar:
-              if (!alone(x)) return false;
-              break;
-            default:
-              if (!judge(x, r.depth, r.width, false)) return false;
-              break;
-          }
-        }
-      }
+        stop = true;
+        delivered.wait(lock, [&] { return running == 0; });
+      };
+      if (workers > 1) pool->Run(workers, task);
+      else task(0);
+      if (!ok) return false;
     }
     if (!deeper && pending != 0) {
       // The pass is over: give the best column the structure of the best root.

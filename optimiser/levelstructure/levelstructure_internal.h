@@ -240,9 +240,9 @@ bool GPSFPR(Graph& g, OneBased<std::int32_t> work, OneBased<std::int32_t> permut
 // lowers the limit of every root in a later slot to W: by the time the search judges a
 // later root its limit is W or less (or the search has ended).
 //
-// Scratch memory, allocated once by the constructor: 3 masks of kWords words, one bit
+// Scratch memory of a batch that runs, allocated once: 3 masks of kWords words, one bit
 // and 3 node numbers per node (36 bytes with one word); a summary of 40 bytes per slot
-// of a window.
+// of a window, and for the batch that groups one node number per node.
 class LevelSizeBatch {
  public:
   static constexpr int kWords = 1;  // 64-bit words per mask
@@ -261,7 +261,9 @@ class LevelSizeBatch {
     std::int64_t space = 0;
   };
 
-  explicit LevelSizeBatch(std::int32_t n);
+  // Scratch for N nodes, allocated by RESERVE or at the first run.
+  explicit LevelSizeBatch(std::int32_t n) : n_(n) {}
+  void reserve();
   // Forgets every summary and makes room for SLOTS roots, with ACTIVE and MXDPTH of
   // the pass.
   void start(std::int32_t slots, std::int32_t active, std::int32_t mxdpth);
@@ -277,9 +279,10 @@ class LevelSizeBatch {
              std::int32_t reach, std::int32_t* order);
   // Grows the structures from ROOTS[0..LANES) together; root i has slot SLOTS[i] and
   // starts with limit LIMITS[i]. A root stops being followed once a level of it holds
-  // its limit or more, or it has listed more than ACTIVE.
+  // its limit or more, or it has listed more than ACTIVE. UNMARKED: no node of G is
+  // marked (every DEGREE positive), so the marks need not be looked at.
   void run(const Graph& g, const std::int32_t* roots, const std::int32_t* slots,
-           const std::int32_t* limits, int lanes);
+           const std::int32_t* limits, int lanes, bool unmarked = false);
   // The summary of SLOT is there.
   bool evaluated(std::int32_t slot) const { return summaries_[slot].state != State::kNone; }
   // The width of the root in SLOT if its structure was complete with ACTIVE nodes,
@@ -301,19 +304,24 @@ class LevelSizeBatch {
     std::int64_t count = 0;        // nodes listed
     std::int64_t count_at_err = 0;   // nodes listed when level errLevel_ was complete
   };
-  // Per node: the lanes it is listed in, and the lanes that reach it in the level
-  // being listed (side by side: the expansion reads both).
+  // Per node: the lanes that reach it in the level being listed and the lanes whose
+  // last level holds it (side by side: a level's listing moves one into the other).
   struct alignas(16 * kWords) Marks {
-    std::uint64_t listed[kWords] = {}, next[kWords] = {};
+    std::uint64_t next[kWords] = {}, front[kWords] = {};
   };
+  template <bool kUnmarked>
+  void RunBatch(const Graph& g, const std::int32_t* roots, const std::int32_t* slots,
+                const std::int32_t* limits, int lanes);
   void CloseLevel(std::int32_t level, const std::int64_t* sizes);
   void stop(int lane, State why);
 
   std::int32_t n_ = 0;
   std::vector<Marks> marks_;
-  std::vector<std::uint64_t> front_;      // per node: the lanes whose last level holds it
+  // Per node: the lanes it is listed in, which every entry of a list expanded looks at
+  // (kept apart, so that more of it stays in the cache).
+  std::vector<std::uint64_t> listed_;
   std::vector<std::uint64_t> frontBits_;  // one bit per node: in the last level of a lane
-  std::vector<std::int32_t> touched_, seen_, slotOf_;
+  std::vector<std::int32_t> touched_, seen_, queue_, slotOf_;
   std::vector<Summary> summaries_;
   std::uint64_t alive_[kWords] = {};
   int lanes_ = 0;

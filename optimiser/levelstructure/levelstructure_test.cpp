@@ -533,7 +533,7 @@ TEST(LevelStructureDiameter, TogetherEqualsOneByOne) {
     const Run grouped = search(min_batch);
     const Run small = search(min_batch, few_lanes, true);
     const Run ordered = search(min_batch, pick() % 2 == 0 ? LevelSizeBatch::kLanes : few_lanes, false);
-    // Several small batches at once on threads, each with the limits of its round.
+    // Several small batches at once on threads, each with the limits known when it is taken.
     const Run threaded = search(min_batch, few_lanes, pick() % 2 == 0, 2 + static_cast<int>(pick() % 7));
     for (const Run* variant : {&grouped, &small, &ordered, &threaded}) {
       const Run& all = *variant;
