@@ -25,6 +25,7 @@ struct Unit {
   bool read_only = false;
   std::int64_t pos = 0;             // byte offset of the next sequential transfer
   bool truncate_pending = false;    // the next write cuts the file at pos
+  bool created_empty = false;       // this open created the file and nothing wrote it yet
   std::string wbuf;                 // output not yet written, starting at wstart
   std::int64_t wstart = 0;
   std::string rbuf;                 // input read ahead, starting at rstart

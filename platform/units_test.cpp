@@ -219,6 +219,37 @@ TEST_F(UnitsTest, WritingAfterRewindTruncates) {
   EXPECT_EQ(ReadFile(f), "new\n");
 }
 
+// A file that the open created is not cut before its first write (nothing to cut),
+// unless another unit on it may have written it, or a failure of the cut is armed.
+TEST_F(UnitsTest, FirstWriteToANewFile) {
+  const std::string f = Path("n.txt");
+  ASSERT_EQ(OpenUnit(kUnit, Params(f, OpenStatus::kNew)), 0);
+  ASSERT_EQ(OpenUnit(kUnit + 1, Params(f, OpenStatus::kOld)), 0);
+  for (const char* s : {"other", "lines"}) ASSERT_EQ(WriteRecord(kUnit + 1, s), 0);
+  ASSERT_EQ(CloseUnit(kUnit + 1), 0);
+  ASSERT_EQ(WriteRecord(kUnit, "a"), 0);  // cuts what the other unit wrote
+  ASSERT_EQ(CloseUnit(kUnit), 0);
+  EXPECT_EQ(ReadFile(f), "a\n");
+
+  const std::string g = Path("g.txt");
+  ASSERT_EQ(OpenUnit(kUnit, Params(g, OpenStatus::kNew)), 0);
+  OsFailNthForTest(OsOp::kTruncate, 1, EIO);
+  EXPECT_EQ(WriteRecord(kUnit, "b"), IosFromErrno(EIO, false));
+  EXPECT_EQ(OsInjectedFailuresForTest(OsOp::kTruncate), 1);
+  CloseUnit(kUnit);
+  OsClearFaultsForTest();
+
+  // Rewound before anything was written, the file is still empty.
+  const std::string h = Path("h.txt");
+  ASSERT_EQ(OpenUnit(kUnit, Params(h, OpenStatus::kNew)), 0);
+  ASSERT_EQ(RewindUnit(kUnit), 0);
+  for (const char* s : {"x", "y"}) ASSERT_EQ(WriteRecord(kUnit, s), 0);
+  ASSERT_EQ(RewindUnit(kUnit), 0);
+  ASSERT_EQ(WriteRecord(kUnit, "z"), 0);  // written once: cut again
+  ASSERT_EQ(CloseUnit(kUnit), 0);
+  EXPECT_EQ(ReadFile(h), "z\n");
+}
+
 TEST_F(UnitsTest, AppendKeepsTheContents) {
   const std::string f = Path("log.jnl");
   WriteFile(f, "old\n");
