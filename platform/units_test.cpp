@@ -177,6 +177,31 @@ TEST_F(UnitsTest, LinesBeyondOneMebibyteAreReadInPart) {
   EXPECT_EQ(ReadAll(kUnit), (std::vector<std::string>{std::string(limit, 'a'), "next"}));
 }
 
+// The view reader gives every line as ReadRecord gives it: lines across the ends of
+// the read-ahead buffer, longer than it, with CR LF, empty, the last one without its end.
+TEST_F(UnitsTest, RecordViewsAreTheLinesOfReadRecord) {
+  const std::string f = Path("v.txt");
+  std::string text;
+  for (int i = 0; i < 3000; ++i) {
+    text += std::string(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26));
+    text += i % 5 == 0 ? "\r\n" : "\n";
+    if (i == 1500) text += std::string(100000, 'x') + "\n\n";
+  }
+  text += "last";
+  WriteFile(f, text);
+  ASSERT_EQ(OpenUnit(kUnit, Params(f, OpenStatus::kOld)), 0);
+  const std::vector<std::string> want = ReadAll(kUnit);
+  ASSERT_EQ(want.size(), 3003u);
+  ASSERT_EQ(RewindUnit(kUnit), 0);
+  std::vector<std::string> got;
+  std::string_view v;
+  int rc;
+  while ((rc = ReadRecordView(kUnit, v)) == 0) got.emplace_back(v);
+  EXPECT_EQ(rc, kIosEof);
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(ReadRecordView(kUnit + 1, v), kIosNotOpen);
+}
+
 TEST_F(UnitsTest, SequentialRecordLengthLimits) {
   OpenParams p = Params(Path("f.txt"), OpenStatus::kNew);
   p.recl = 4;

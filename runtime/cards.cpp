@@ -187,7 +187,7 @@ void AssignName(TextRef name, const char* text) {
 // nothing once they have grown.
 struct ReadBuffers {
   std::string line;              // last formatted record (see hit_unit)
-  int hit_unit = -1;             // >= 0: the last card came from the memo, from
+  int hit_unit = -1;             // >= 0: the last card's text is not in LINE; it is
   std::int64_t hit_pos = 0;      // the record at HIT_POS of that unit
   std::vector<std::byte> record;  // last unformatted record
 };
@@ -247,10 +247,20 @@ int ReadFormattedCard(int unit, TextRef name, std::span<float, 4> values) {
     }
   }
   g_read.hit_unit = -1;
-  int st = platform::ReadRecord(unit, g_read.line);
-  if (st != 0) return st;
-  st = ParseCard(g_read.line, name, values);
-  if (st != 0 || !placed) return st;
+  std::string_view line;
+  int st = platform::ReadRecordView(unit, line);
+  if (st != 0) {
+    g_read.line.clear();
+    return st;
+  }
+  st = ParseCard(line, name, values);
+  if (st != 0 || !placed) {
+    g_read.line.assign(line);
+    return st;
+  }
+  // The text is read again from its place if it is asked for (LastCardLine).
+  g_read.hit_unit = unit;
+  g_read.hit_pos = pos;
   if (g_memo.unit != unit || g_memo.stamp != stamp) {
     g_memo.unit = unit;
     g_memo.stamp = stamp;
@@ -270,7 +280,6 @@ int ReadFormattedCard(int unit, TextRef name, std::span<float, 4> values) {
       pos <= CardMemo::kMaxPos && next > pos && next - pos <= CardMemo::kMaxLength) {
     CardMemo::Entry e{static_cast<std::uint64_t>(pos) | (static_cast<std::uint64_t>(next - pos) << 48), {}, {}};
     // The name as TextRef holds it: columns 1-8, blank-padded.
-    const std::string_view line = g_read.line;
     if (line.size() >= kCardNameLength) {
       std::memcpy(e.name, line.data(), kCardNameLength);
     } else {
