@@ -16,15 +16,8 @@
 namespace platform {
 namespace unit {
 
-Table& T() {
-  static Table t;
-  return t;
-}
-
-Unit* Find(int unit) {
+Unit* FindInTable(int unit) {
   Table& t = T();
-  if (t.found[0] != nullptr && t.found_unit[0] == unit) return t.found[0];
-  if (t.found[1] != nullptr && t.found_unit[1] == unit) return t.found[1];
   auto it = t.units.find(unit);
   if (it == t.units.end()) return nullptr;
   // The older of the two is dropped.
@@ -35,7 +28,6 @@ Unit* Find(int unit) {
   return t.found[0];
 }
 
-bool IsStandard(int unit) { return (unit == 5 || unit == 6) && !Find(unit); }
 
 std::string TrimName(std::string_view name) {
   std::size_t n = name.size();
