@@ -5,10 +5,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
+#include <algorithm>
 
 #include "datahandling/ciofiles.h"
 #include "datahandling/dhs_test_util.h"
 #include "datahandling/msgfile.h"
+#include "platform/osfile.h"
 
 namespace quardo {
 namespace {
@@ -153,6 +156,72 @@ TEST_F(CioTest, CioOpenAndRename) {
   CioRename((dir_ / "g").string(), (dir_ / "f").string(), err, st);
   EXPECT_EQ(st, 0);
   EXPECT_EQ(platform::testing::ReadFile(dir_ / "f"), "x");
+}
+
+// A scratch file's pages that no write reached read as zeros (answered without the
+// system); every page that a write reached, whole or in part, reads what it holds;
+// the size decides short reads; an armed read failure still fails.
+TEST_F(CioTest, ScratchPagesReadWhatWasWritten) {
+  std::int32_t err = 0, fd = 0, nw = -1, res = 0;
+  CioOpen(kCioScratch, err, fd, nw, (dir_ / "scr").string());
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(nw, 0);
+  constexpr std::int32_t kPage = 1024;  // words
+  CioExtend(fd, 4 * kPage, err, res);
+  ASSERT_EQ(res, 0);
+  std::vector<std::int32_t> w(kPage), r(3 * kPage, -1);
+  for (std::int32_t i = 0; i < kPage; ++i) w[static_cast<std::size_t>(i)] = i + 1;
+  CioTransfer(fd, 1, kPage, kPage, w.data(), err, res);  // page 1 whole
+  ASSERT_EQ(res, kPage);
+  CioTransfer(fd, 1, 3 * kPage + 5, 2, w.data(), err, res);  // two words of page 3
+  ASSERT_EQ(res, 2);
+  auto read = [&](std::int64_t ip, std::int32_t n) {
+    std::fill(r.begin(), r.end(), -1);
+    CioTransfer(fd, 2, ip, n, r.data(), err, res);
+    return res;
+  };
+  auto expect_words = [&](std::int32_t from, std::int32_t to, std::int32_t first) {
+    for (std::int32_t i = from; i < to; ++i) {
+      ASSERT_EQ(r[static_cast<std::size_t>(i)], first == 0 ? 0 : first + i - from) << i;
+    }
+  };
+  EXPECT_EQ(read(0, kPage), kPage);
+  expect_words(0, kPage, 0);
+  EXPECT_EQ(read(0, 3 * kPage), 3 * kPage);  // zeros, page 1, zeros
+  expect_words(0, kPage, 0);
+  expect_words(kPage, 2 * kPage, 1);
+  expect_words(2 * kPage, 3 * kPage, 0);
+  EXPECT_EQ(read(3 * kPage, kPage), kPage);
+  expect_words(0, 5, 0);
+  expect_words(5, 7, 1);
+  expect_words(7, kPage, 0);
+  EXPECT_EQ(read(4 * kPage, kPage), 0);               // at the end
+  EXPECT_EQ(read(3 * kPage + kPage / 2, kPage), kPage / 2);  // across the end
+  // Cut below page 1 and grown again: page 1 reads as zeros.
+  CioExtend(fd, kPage / 2, err, res);
+  ASSERT_EQ(res, 0);
+  EXPECT_EQ(read(kPage, kPage), 0);
+  CioExtend(fd, 4 * kPage, err, res);
+  ASSERT_EQ(res, 0);
+  EXPECT_EQ(read(0, 2 * kPage), 2 * kPage);
+  expect_words(0, 2 * kPage, 0);
+  // A failure armed for the next read comes, on an untouched page too.
+  CioFailNthTransferForTest(2, 1, EIO);
+  EXPECT_EQ(read(2 * kPage, kPage), -1);
+  EXPECT_EQ(err, EIO);
+  CioFailNthTransferForTest(0, 0, 0);
+  platform::OsClearFaultsForTest();
+  EXPECT_EQ(read(2 * kPage, kPage), kPage);
+  // A write that fails leaves its page to the system: it reads what the file holds.
+  CioFailNthTransferForTest(1, 1, 0);
+  CioTransfer(fd, 1, 2 * kPage, kPage, w.data(), err, res);
+  EXPECT_LT(res, 0);
+  CioFailNthTransferForTest(0, 0, 0);
+  platform::OsClearFaultsForTest();
+  EXPECT_EQ(read(2 * kPage, kPage), kPage);
+  expect_words(0, kPage, 0);
+  CioClose(fd, err, res);
+  EXPECT_EQ(res, 0);
 }
 
 }  // namespace

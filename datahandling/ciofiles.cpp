@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -28,6 +29,29 @@ struct TransferFault {
 };
 TransferFault g_fault[2];  // [0] writes, [1] reads
 std::int64_t g_transfers[2];  // calls so far: [0] writes, [1] reads
+
+// A scratch file is created empty and its name is gone at once, so only its own
+// descriptor changes it: a page of it that no write has touched reads as zeros, and
+// such a read is answered here without the system call. Kept per descriptor while
+// every write and size change on it succeeded; any failure drops the file from here
+// and its reads go to the system again.
+constexpr std::int64_t kFreshPage = 4096;
+struct FreshFile {
+  std::int64_t size = 0;               // bytes
+  std::vector<std::uint64_t> touched;  // one bit per page that a write reached
+  bool Touched(std::int64_t page) const {
+    const auto w = static_cast<std::size_t>(page / 64);
+    return w < touched.size() && ((touched[w] >> (page % 64)) & 1u) != 0;
+  }
+  void Touch(std::int64_t first, std::int64_t last) {
+    const auto need = static_cast<std::size_t>(last / 64) + 1;
+    if (touched.size() < need) touched.resize(need, 0);
+    for (std::int64_t p = first; p <= last; ++p) {
+      touched[static_cast<std::size_t>(p / 64)] |= std::uint64_t{1} << (p % 64);
+    }
+  }
+};
+std::unordered_map<int, FreshFile> g_fresh;
 
 std::int32_t* Modes() {
   if (!g_mode_set) {
@@ -88,6 +112,11 @@ void CioOpen(std::int32_t mode, std::int32_t& errno_out, std::int32_t& fd, std::
   const std::int64_t size = platform::OsFileSize(d, &err);
   nwords = static_cast<std::int32_t>((size < 0 ? 0 : size) / 4);
   g_swap[d] = 0;
+  if (mode == kCioScratch && size == 0) {
+    g_fresh[d] = FreshFile{};
+  } else {
+    g_fresh.erase(d);
+  }
   fd = d;
 }
 
@@ -108,13 +137,34 @@ void CioTransfer(std::int32_t fd, std::int32_t dir, std::int64_t ip, std::int32_
   const std::size_t nbytes = 4 * static_cast<std::size_t>(nw);
   int err = 0;
   std::int64_t moved;
-  if (dir == 1)
+  const auto fresh = g_fresh.find(fd);
+  const std::int64_t end = offset + static_cast<std::int64_t>(nbytes);
+  if (dir == 1) {
+    // The pages are marked before the write: one that fails may have reached them.
+    if (fresh != g_fresh.end() && nbytes > 0) fresh->second.Touch(offset / kFreshPage, (end - 1) / kFreshPage);
     moved = platform::OsPwrite(
         fd, std::span<const std::byte>(reinterpret_cast<const std::byte*>(buf), nbytes), offset,
         &err);
-  else
+    if (fresh != g_fresh.end()) {
+      if (moved == static_cast<std::int64_t>(nbytes)) {
+        fresh->second.size = std::max(fresh->second.size, end);
+      } else {
+        g_fresh.erase(fresh);
+      }
+    }
+  } else if (fresh != g_fresh.end() && nbytes > 0 && end <= fresh->second.size &&
+             !platform::OsFaultArmed(platform::OsOp::kRead) && [&] {
+               for (std::int64_t p = offset / kFreshPage; p <= (end - 1) / kFreshPage; ++p) {
+                 if (fresh->second.Touched(p)) return false;
+               }
+               return true;
+             }()) {
+    std::memset(buf, 0, nbytes);  // zeros in either byte order
+    moved = static_cast<std::int64_t>(nbytes);
+  } else {
     moved = platform::OsPread(fd, std::span<std::byte>(reinterpret_cast<std::byte*>(buf), nbytes),
                               offset, &err);
+  }
   if (moved < 0) {
     errno_out = err;
     res = -1;
@@ -137,6 +187,7 @@ void CioClose(std::int32_t fd, std::int32_t& errno_out, std::int32_t& res) {
   errno_out = 0;
   res = platform::OsClose(fd, &err);
   g_swap.erase(fd);
+  g_fresh.erase(fd);
   if (res < 0) errno_out = err;
 }
 
@@ -144,6 +195,16 @@ void CioExtend(std::int32_t fd, std::int64_t nwords, std::int32_t& errno_out, st
   int err = 0;
   errno_out = 0;
   res = platform::OsTruncate(fd, 4 * nwords, &err);
+  const auto fresh = g_fresh.find(fd);
+  if (fresh != g_fresh.end()) {
+    // Cut and grown again, a page reads as zeros too, but stays marked: only reads
+    // known to be of untouched pages skip the system.
+    if (res < 0) {
+      g_fresh.erase(fresh);
+    } else {
+      fresh->second.size = 4 * nwords;
+    }
+  }
   if (res < 0) errno_out = err;
 }
 

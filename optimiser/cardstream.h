@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -59,6 +60,19 @@ inline std::int32_t Itrunc(float x) {
 bool LongNameIs(const Card& card, std::string_view name);
 inline bool NameIs(const Card& card, std::string_view name) {
   if (name.size() <= sizeof card.name) {
+    if constexpr (std::endian::native == std::endian::little) {
+      // The padded name built in a register (a literal's folds to a constant): built in
+      // memory, its bytes would be stored apart and loaded as one word, which stalls.
+      std::uint64_t want = 0x2020202020202020u;
+      for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto shift = static_cast<unsigned>(8 * i);
+        want = (want & ~(std::uint64_t{0xFF} << shift)) |
+               (std::uint64_t{static_cast<unsigned char>(name[i])} << shift);
+      }
+      std::uint64_t have;
+      std::memcpy(&have, card.name.data(), sizeof have);
+      return have == want;
+    }
     char padded[sizeof card.name];
     std::memset(padded, ' ', sizeof padded);
     std::memcpy(padded, name.data(), name.size());

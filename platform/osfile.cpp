@@ -492,6 +492,11 @@ void OsFailNthForTest(OsOp op, int n, int err, bool persistent) {
   s.firing = false;
 }
 
+bool OsFaultArmed(OsOp op) {
+  const FaultSlot& s = g_faults.slots[static_cast<int>(op)];
+  return s.countdown > 0 || s.firing;
+}
+
 void OsShortTransfersForTest(std::size_t max_bytes) { g_faults.max_transfer = max_bytes; }
 
 void OsClearFaultsForTest() { g_faults = FaultState{}; }

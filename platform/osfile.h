@@ -161,6 +161,10 @@ enum class OsOp { kOpen, kRead, kWrite, kSync, kClose, kTruncate, kRemove, kRena
 // at the end of the file) and a write makes no progress (so it fails with ENOSPC).
 void OsFailNthForTest(OsOp op, int n, int err, bool persistent = false);
 
+// True while a failure of kind `op` is armed or firing: a caller that could answer
+// a call itself must make it then, so that the injected failure still happens.
+bool OsFaultArmed(OsOp op);
+
 // Caps every system read and write at `max_bytes` per call (0: no cap), so that
 // tests exercise the loops over short transfers.
 void OsShortTransfersForTest(std::size_t max_bytes);

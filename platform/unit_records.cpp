@@ -203,6 +203,35 @@ int ReadRecord(int unit, std::string& record) {
   return ReadLine(*u, record);
 }
 
+int ReadRecordView(int unit, std::string_view& record) {
+  static std::string spill;  // the line when it does not lie whole in the buffer
+  if (!IsStandard(unit)) {
+    int status = kIosOk;
+    Unit* u = SequentialUnit(unit, Form::kFormatted, &status);
+    if (!u) return status;
+    const int rc = unit::Settle(*u);
+    if (rc != kIosOk) return rc;
+    if (Buffered(*u)) {
+      const auto idx = static_cast<std::size_t>(u->pos - u->rstart);
+      const char* line = u->rbuf.data() + idx;
+      const void* nl = std::memchr(line, '\n', u->rbuf.size() - idx);
+      if (nl != nullptr) {
+        auto len = static_cast<std::size_t>(static_cast<const char*>(nl) - line);
+        u->pos += static_cast<std::int64_t>(len + 1);
+        if (len > 0 && line[len - 1] == '\r') --len;
+        record = std::string_view(line, len);  // shorter than the buffer, so within kMaxRecord
+        return kIosOk;
+      }
+    }
+    const int lrc = ReadLine(*u, spill);
+    record = spill;
+    return lrc;
+  }
+  const int rc = ReadRecord(unit, spill);
+  record = spill;
+  return rc;
+}
+
 int ReadRecordAt(int unit, std::int64_t pos, std::string& record) {
   int status = kIosOk;
   Unit* u = SequentialUnit(unit, Form::kFormatted, &status);

@@ -25,6 +25,7 @@ struct Unit {
   bool read_only = false;
   std::int64_t pos = 0;             // byte offset of the next sequential transfer
   bool truncate_pending = false;    // the next write cuts the file at pos
+  bool created_empty = false;       // this open created the file and nothing wrote it yet
   std::string wbuf;                 // output not yet written, starting at wstart
   std::int64_t wstart = 0;
   std::string rbuf;                 // input read ahead, starting at rstart
@@ -54,13 +55,25 @@ struct Table {
   std::uint64_t last_stamp = 0;  // the stamp given last
 };
 
-Table& T();
+inline Table& T() {
+  static Table t;
+  return t;
+}
 
-// The unit's table entry, or nullptr when it is not open on a file.
-Unit* Find(int unit);
+// Find's search of the table, past the two entries it gave last.
+Unit* FindInTable(int unit);
+
+// The unit's table entry, or nullptr when it is not open on a file. Called several
+// times for every record: the two entries given last are looked at inline.
+inline Unit* Find(int unit) {
+  Table& t = T();
+  if (t.found[0] != nullptr && t.found_unit[0] == unit) return t.found[0];
+  if (t.found[1] != nullptr && t.found_unit[1] == unit) return t.found[1];
+  return FindInTable(unit);
+}
 
 // True for units 5 and 6 while they are the standard streams (not open on a file).
-bool IsStandard(int unit);
+inline bool IsStandard(int unit) { return (unit == 5 || unit == 6) && !Find(unit); }
 
 // A file name without its trailing blanks and NULs.
 std::string TrimName(std::string_view name);

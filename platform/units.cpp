@@ -16,15 +16,8 @@
 namespace platform {
 namespace unit {
 
-Table& T() {
-  static Table t;
-  return t;
-}
-
-Unit* Find(int unit) {
+Unit* FindInTable(int unit) {
   Table& t = T();
-  if (t.found[0] != nullptr && t.found_unit[0] == unit) return t.found[0];
-  if (t.found[1] != nullptr && t.found_unit[1] == unit) return t.found[1];
   auto it = t.units.find(unit);
   if (it == t.units.end()) return nullptr;
   // The older of the two is dropped.
@@ -35,7 +28,6 @@ Unit* Find(int unit) {
   return t.found[0];
 }
 
-bool IsStandard(int unit) { return (unit == 5 || unit == 6) && !Find(unit); }
 
 std::string TrimName(std::string_view name) {
   std::size_t n = name.size();
@@ -67,10 +59,16 @@ int Emit(Unit& u, std::string_view bytes, bool line_end) {
   u.stamp = ++T().last_stamp;
   u.rbuf.clear();  // what was read ahead may be overwritten
   if (u.truncate_pending) {
-    int err = 0;
-    if (OsTruncate(u.fd, u.pos, &err) != 0) return u.error = IosFromErrno(err, false);
+    // A file that this open created holds nothing before its first write: cutting it
+    // at 0 would change nothing, and on some file systems it makes the close wait for
+    // the data to be written out. Another unit on the file may have written it.
+    if (!(u.created_empty && u.pos == 0 && !u.shared) || OsFaultArmed(OsOp::kTruncate)) {
+      int err = 0;
+      if (OsTruncate(u.fd, u.pos, &err) != 0) return u.error = IosFromErrno(err, false);
+    }
     u.truncate_pending = false;
   }
+  u.created_empty = false;
   if (u.wbuf.empty()) u.wstart = u.pos;
   u.wbuf.append(bytes);
   if (line_end) u.wbuf.push_back('\n');
@@ -214,6 +212,8 @@ int OpenUnit(int unit, const OpenParams& p) {
   u.recl = p.recl;
   u.read_only = read_only;
   u.truncate_pending = true;
+  // Created exclusively, or a fresh temporary file: empty.
+  u.created_empty = p.status == OpenStatus::kNew || p.status == OpenStatus::kScratch;
   if (p.append) {
     int err = 0;
     const std::int64_t size = OsFileSize(fd, &err);

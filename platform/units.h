@@ -100,6 +100,10 @@ std::string ResolveName(std::string_view name);
 // 5 from standard input first flushes standard output (a prompt shows).
 int WriteRecord(int unit, std::string_view record, bool no_advance = false);
 int ReadRecord(int unit, std::string& record);
+// ReadRecord without the copy: RECORD views the line where it lies in the unit's
+// read-ahead buffer, or a buffer of the reader's own when it does not lie there
+// whole. The view holds until the next transfer, positioning or close of any unit.
+int ReadRecordView(int unit, std::string_view& record);
 
 // For a reader that remembers what it read on an earlier pass over a file: where the
 // next record of formatted sequential UNIT begins (POS), and a STAMP that changes

@@ -177,6 +177,31 @@ TEST_F(UnitsTest, LinesBeyondOneMebibyteAreReadInPart) {
   EXPECT_EQ(ReadAll(kUnit), (std::vector<std::string>{std::string(limit, 'a'), "next"}));
 }
 
+// The view reader gives every line as ReadRecord gives it: lines across the ends of
+// the read-ahead buffer, longer than it, with CR LF, empty, the last one without its end.
+TEST_F(UnitsTest, RecordViewsAreTheLinesOfReadRecord) {
+  const std::string f = Path("v.txt");
+  std::string text;
+  for (int i = 0; i < 3000; ++i) {
+    text += std::string(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26));
+    text += i % 5 == 0 ? "\r\n" : "\n";
+    if (i == 1500) text += std::string(100000, 'x') + "\n\n";
+  }
+  text += "last";
+  WriteFile(f, text);
+  ASSERT_EQ(OpenUnit(kUnit, Params(f, OpenStatus::kOld)), 0);
+  const std::vector<std::string> want = ReadAll(kUnit);
+  ASSERT_EQ(want.size(), 3003u);
+  ASSERT_EQ(RewindUnit(kUnit), 0);
+  std::vector<std::string> got;
+  std::string_view v;
+  int rc;
+  while ((rc = ReadRecordView(kUnit, v)) == 0) got.emplace_back(v);
+  EXPECT_EQ(rc, kIosEof);
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(ReadRecordView(kUnit + 1, v), kIosNotOpen);
+}
+
 TEST_F(UnitsTest, SequentialRecordLengthLimits) {
   OpenParams p = Params(Path("f.txt"), OpenStatus::kNew);
   p.recl = 4;
@@ -217,6 +242,37 @@ TEST_F(UnitsTest, WritingAfterRewindTruncates) {
   ASSERT_EQ(WriteRecord(kUnit, "new"), 0);
   ASSERT_EQ(CloseUnit(kUnit), 0);
   EXPECT_EQ(ReadFile(f), "new\n");
+}
+
+// A file that the open created is not cut before its first write (nothing to cut),
+// unless another unit on it may have written it, or a failure of the cut is armed.
+TEST_F(UnitsTest, FirstWriteToANewFile) {
+  const std::string f = Path("n.txt");
+  ASSERT_EQ(OpenUnit(kUnit, Params(f, OpenStatus::kNew)), 0);
+  ASSERT_EQ(OpenUnit(kUnit + 1, Params(f, OpenStatus::kOld)), 0);
+  for (const char* s : {"other", "lines"}) ASSERT_EQ(WriteRecord(kUnit + 1, s), 0);
+  ASSERT_EQ(CloseUnit(kUnit + 1), 0);
+  ASSERT_EQ(WriteRecord(kUnit, "a"), 0);  // cuts what the other unit wrote
+  ASSERT_EQ(CloseUnit(kUnit), 0);
+  EXPECT_EQ(ReadFile(f), "a\n");
+
+  const std::string g = Path("g.txt");
+  ASSERT_EQ(OpenUnit(kUnit, Params(g, OpenStatus::kNew)), 0);
+  OsFailNthForTest(OsOp::kTruncate, 1, EIO);
+  EXPECT_EQ(WriteRecord(kUnit, "b"), IosFromErrno(EIO, false));
+  EXPECT_EQ(OsInjectedFailuresForTest(OsOp::kTruncate), 1);
+  CloseUnit(kUnit);
+  OsClearFaultsForTest();
+
+  // Rewound before anything was written, the file is still empty.
+  const std::string h = Path("h.txt");
+  ASSERT_EQ(OpenUnit(kUnit, Params(h, OpenStatus::kNew)), 0);
+  ASSERT_EQ(RewindUnit(kUnit), 0);
+  for (const char* s : {"x", "y"}) ASSERT_EQ(WriteRecord(kUnit, s), 0);
+  ASSERT_EQ(RewindUnit(kUnit), 0);
+  ASSERT_EQ(WriteRecord(kUnit, "z"), 0);  // written once: cut again
+  ASSERT_EQ(CloseUnit(kUnit), 0);
+  EXPECT_EQ(ReadFile(h), "z\n");
 }
 
 TEST_F(UnitsTest, AppendKeepsTheContents) {

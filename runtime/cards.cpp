@@ -81,6 +81,12 @@ constexpr double kPow10[] = {
     1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38, 1e39, 1e40, 1e41, 1e42, 1e43, 1e44,
     1e45, 1e46, 1e47, 1e48, 1e49, 1e50, 1e51, 1e52, 1e53, 1e54, 1e55, 1e56};
 constexpr int kMaxPow10 = static_cast<int>(std::size(kPow10)) - 1;
+// 10^-k for k = 0..22 (nearest doubles) and 10^k as whole numbers for k = 0..9.
+constexpr double kInvPow10[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
+                                1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+constexpr std::uint64_t kWholePow10[] = {1,      10,      100,      1000,      10000,
+                                         100000, 1000000, 10000000, 100000000, 1000000000};
 
 // D * 10^K for |K| <= kMaxPow10, within two double roundings (relative 2^-52).
 double ScaleByPow10(double d, int k) { return k >= 0 ? d * kPow10[k] : d / kPow10[-k]; }
@@ -181,7 +187,7 @@ void AssignName(TextRef name, const char* text) {
 // nothing once they have grown.
 struct ReadBuffers {
   std::string line;              // last formatted record (see hit_unit)
-  int hit_unit = -1;             // >= 0: the last card came from the memo, from
+  int hit_unit = -1;             // >= 0: the last card's text is not in LINE; it is
   std::int64_t hit_pos = 0;      // the record at HIT_POS of that unit
   std::vector<std::byte> record;  // last unformatted record
 };
@@ -241,10 +247,20 @@ int ReadFormattedCard(int unit, TextRef name, std::span<float, 4> values) {
     }
   }
   g_read.hit_unit = -1;
-  int st = platform::ReadRecord(unit, g_read.line);
-  if (st != 0) return st;
-  st = ParseCard(g_read.line, name, values);
-  if (st != 0 || !placed) return st;
+  std::string_view line;
+  int st = platform::ReadRecordView(unit, line);
+  if (st != 0) {
+    g_read.line.clear();
+    return st;
+  }
+  st = ParseCard(line, name, values);
+  if (st != 0 || !placed) {
+    g_read.line.assign(line);
+    return st;
+  }
+  // The text is read again from its place if it is asked for (LastCardLine).
+  g_read.hit_unit = unit;
+  g_read.hit_pos = pos;
   if (g_memo.unit != unit || g_memo.stamp != stamp) {
     g_memo.unit = unit;
     g_memo.stamp = stamp;
@@ -264,9 +280,12 @@ int ReadFormattedCard(int unit, TextRef name, std::span<float, 4> values) {
       pos <= CardMemo::kMaxPos && next > pos && next - pos <= CardMemo::kMaxLength) {
     CardMemo::Entry e{static_cast<std::uint64_t>(pos) | (static_cast<std::uint64_t>(next - pos) << 48), {}, {}};
     // The name as TextRef holds it: columns 1-8, blank-padded.
-    const std::string_view line = g_read.line;
-    std::memset(e.name, ' ', sizeof e.name);
-    std::memcpy(e.name, line.data(), std::min(line.size(), kCardNameLength));
+    if (line.size() >= kCardNameLength) {
+      std::memcpy(e.name, line.data(), kCardNameLength);
+    } else {
+      std::memset(e.name, ' ', sizeof e.name);
+      std::memcpy(e.name, line.data(), line.size());
+    }
     std::memcpy(e.values, values.data(), sizeof e.values);
     g_memo.cards.push_back(e);
     g_memo.cursor = g_memo.cards.size();
@@ -332,7 +351,15 @@ bool ParseCanonicalField(std::string_view field, float& value) {
   } else {
     // Correctly rounded, so exact whenever the quotient is a whole number.
     if (scale < -22) return false;
-    nearest = static_cast<double>(mantissa) / kPow10[-scale];
+    // Most fields hold whole numbers (node numbers, counts): their quotient comes from
+    // a multiplication, confirmed exact in whole numbers, instead of the slow division.
+    // The product is within 2^-40 of the quotient, so a whole quotient is found.
+    const auto whole = static_cast<std::uint64_t>(static_cast<double>(mantissa) * kInvPow10[-scale] + 0.5);
+    if (scale >= -9 && whole * kWholePow10[-scale] == mantissa) {
+      nearest = static_cast<double>(whole);
+    } else {
+      nearest = static_cast<double>(mantissa) / kPow10[-scale];
+    }
   }
   // The 29 low mantissa bits of a double are those a float drops; 1 followed by 28
   // zeros is halfway between two floats.
