@@ -254,6 +254,14 @@ std::int32_t MakeRoom(Lists& l, std::int32_t node, std::int32_t need, bool repor
   return 0;
 }
 
+// Whether LIST(0..N-1) holds V: the whole list, without a branch per entry, kept as a
+// whole number so that the compiler compares several entries at a time.
+inline bool Holds(const std::int32_t* list, std::int32_t n, std::int32_t v) {
+  std::int32_t known = 0;
+  for (std::int32_t m = 0; m < n; ++m) known |= static_cast<std::int32_t>(list[m] == v);
+  return known != 0;
+}
+
 // A list about to grow to NEXT entries: beyond MAXDEG or the length of TMP it is
 // reported (an internal error for GELMNT1); beyond MAXDEG alone DEGREE_ERROR is set and
 // the entry is made all the same. False when the list outgrows TMP: the run ends.
@@ -281,11 +289,7 @@ std::int32_t ExtendInPlace(Lists& l, std::int32_t node, std::int32_t d0, std::in
   for (std::int32_t k = 1; k <= nel; ++k) {
     if (k == j) continue;
     const std::int32_t v = l.elnod(k);
-    // The whole list, without a branch per entry; kept as a whole number, so that the
-    // compiler compares several entries at a time.
-    std::int32_t known = 0;
-    for (std::int32_t m = 0; m < d0; ++m) known |= static_cast<std::int32_t>(list[m] == v);
-    if (known != 0) continue;
+    if (Holds(list, d0, v)) continue;
     const std::int64_t next = static_cast<std::int64_t>(d) + 1;
     if (!DegreeFits(l, next, gelmnt1, degree_error)) return -1;
     d = static_cast<std::int32_t>(next);
@@ -339,11 +343,7 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
     for (std::int32_t k = 1; k <= nel; ++k) {
       if (k == j) continue;
       const std::int32_t v = l.elnod(k);
-      // The whole list, without a branch per entry; kept as a whole number, so that
-      // the compiler compares several entries at a time.
-      std::int32_t known = 0;
-      for (std::int32_t m = 0; m < d0; ++m) known |= static_cast<std::int32_t>(list[m] == v);
-      if (known != 0) continue;
+      if (Holds(list, d0, v)) continue;
       const std::int64_t next = static_cast<std::int64_t>(d) + 1;
       if (!DegreeFits(l, next, gelmnt1, degree_error)) return -1;
       d = static_cast<std::int32_t>(next);
