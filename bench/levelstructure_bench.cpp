@@ -30,6 +30,18 @@ struct Mesh {
   std::vector<std::int32_t> degree, rstart, connec;
 };
 
+// The graph of M for the search, over the caller's copies of its degrees and lists
+// (the search marks nodes in DEGREE).
+nivro::Graph SearchGraph(const Mesh& m, std::vector<std::int32_t>& degree,
+                         std::vector<std::int32_t>& connec) {
+  nivro::Graph g;
+  g.n = m.n;
+  g.degree = OneBased<std::int32_t>(degree.data(), degree.size());
+  g.rstart = OneBased<const std::int32_t>(m.rstart.data(), m.rstart.size());
+  g.connec = OneBased<std::int32_t>(connec.data(), connec.size());
+  return g;
+}
+
 // Node grid nx x ny x nz (nz = 1 for a plane); every node is joined to the nodes of the
 // elements around it, as the element-card rule gives for quads and bricks.
 // TETS: the cube split into six tetrahedra along its main diagonal, so a node is joined
@@ -162,11 +174,7 @@ void BM_Search(benchmark::State& state) {
   if (m.n != n) m = brick ? grid(side, side, side) : grid(side, side, 1);
   const std::int32_t availb = 2 * m.n + 1;
   std::vector<std::int32_t> degree = m.degree, connec = m.connec, work(3 * availb);
-  nivro::Graph g;
-  g.n = m.n;
-  g.degree = OneBased<std::int32_t>(degree.data(), degree.size());
-  g.rstart = OneBased<const std::int32_t>(m.rstart.data(), m.rstart.size());
-  g.connec = OneBased<std::int32_t>(connec.data(), connec.size());
+  nivro::Graph g = SearchGraph(m, degree, connec);
   nivro::Diameter d;
   nivro::Status st;
   bool ok = true;
@@ -218,11 +226,7 @@ void BM_SearchSolid(benchmark::State& state) {
   const auto threads = static_cast<int>(state.range(2));
   const std::int32_t availb = 2 * m.n + 1;
   std::vector<std::int32_t> degree = m.degree, connec = m.connec, work(3 * availb);
-  nivro::Graph g;
-  g.n = m.n;
-  g.degree = OneBased<std::int32_t>(degree.data(), degree.size());
-  g.rstart = OneBased<const std::int32_t>(m.rstart.data(), m.rstart.size());
-  g.connec = OneBased<std::int32_t>(connec.data(), connec.size());
+  nivro::Graph g = SearchGraph(m, degree, connec);
   // The driver's start node: the first of smallest degree.
   std::int32_t stnode = 1;
   for (std::int32_t i = 1; i <= m.n; ++i)

@@ -277,14 +277,12 @@ bool DegreeFits(const Lists& l, std::int64_t next, bool gelmnt1, bool& degree_er
   return true;
 }
 
-// Adds the other nodes of ELNOD(1..NEL) (all but the J-th) that NODE's list of D0 words
-// in CONNEC lacks, in their order, to the end of that list. Only the D0 words it held
-// are searched, as a node that comes twice in an element is entered twice. The new
-// entries wait in TMP while the slot makes room: growing or compacting moves D0 words.
-// Returns 0 or -1 (no room, or the list outgrew TMP).
-std::int32_t ExtendInPlace(Lists& l, std::int32_t node, std::int32_t d0, std::int32_t j,
-                           std::int32_t nel, bool gelmnt1, bool& degree_error) {
-  const std::int32_t* list = l.connec.data() + (l.rstart(node) - 1);
+// The other nodes of ELNOD(1..NEL) (all but the J-th) that LIST(0..D0-1) lacks, in
+// their order, into TMP from TMP(BASE+1) on. Returns the list's new length D0 + the
+// number found, or -1 when it grew past what DEGREEFITS allows.
+inline std::int32_t CollectMissing(Lists& l, const std::int32_t* list, std::int32_t d0,
+                                   std::int32_t j, std::int32_t nel, std::int32_t base,
+                                   bool gelmnt1, bool& degree_error) {
   std::int32_t d = d0;
   for (std::int32_t k = 1; k <= nel; ++k) {
     if (k == j) continue;
@@ -293,8 +291,21 @@ std::int32_t ExtendInPlace(Lists& l, std::int32_t node, std::int32_t d0, std::in
     const std::int64_t next = static_cast<std::int64_t>(d) + 1;
     if (!DegreeFits(l, next, gelmnt1, degree_error)) return -1;
     d = static_cast<std::int32_t>(next);
-    l.tmp(static_cast<std::size_t>(d - d0)) = v;
+    l.tmp(static_cast<std::size_t>(base + d - d0)) = v;
   }
+  return d;
+}
+
+// Adds the other nodes of ELNOD(1..NEL) (all but the J-th) that NODE's list of D0 words
+// in CONNEC lacks, in their order, to the end of that list. Only the D0 words it held
+// are searched, as a node that comes twice in an element is entered twice. The new
+// entries wait in TMP while the slot makes room: growing or compacting moves D0 words.
+// Returns 0 or -1 (no room, or the list outgrew TMP).
+std::int32_t ExtendInPlace(Lists& l, std::int32_t node, std::int32_t d0, std::int32_t j,
+                           std::int32_t nel, bool gelmnt1, bool& degree_error) {
+  const std::int32_t d =
+      CollectMissing(l, l.connec.data() + (l.rstart(node) - 1), d0, j, nel, 0, gelmnt1, degree_error);
+  if (d < 0) return -1;
   if (d == d0) return 0;
   const std::int32_t room_st = MakeRoom(l, node, d, !gelmnt1);
   if (room_st != 0) return room_st;
@@ -338,17 +349,10 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
         return st;
       }
     }
-    const std::int32_t* list = l.tmp.data();
-    std::int32_t d = d0;  // the list in TMP(1..d); DEGREE(node) stays d0 until written
-    for (std::int32_t k = 1; k <= nel; ++k) {
-      if (k == j) continue;
-      const std::int32_t v = l.elnod(k);
-      if (Holds(list, d0, v)) continue;
-      const std::int64_t next = static_cast<std::int64_t>(d) + 1;
-      if (!DegreeFits(l, next, gelmnt1, degree_error)) return -1;
-      d = static_cast<std::int32_t>(next);
-      l.tmp(static_cast<std::size_t>(d)) = v;
-    }
+    // The list in TMP(1..d); DEGREE(node) stays d0 until written.
+    const std::int32_t d =
+        CollectMissing(l, l.tmp.data(), d0, j, nel, d0, gelmnt1, degree_error);
+    if (d < 0) return -1;
     if (l.side) {
       // The lists must fit into CONNEC once they are laid out one after the other.
       if (l.store.words + (d - d0) > l.lim) return NoRoom(l);
