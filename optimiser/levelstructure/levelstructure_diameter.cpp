@@ -17,38 +17,36 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace nivro {
 
 namespace {
 
-// Helper threads that evaluate batches beside the calling thread. Each round hands task
-// t to helper t (task 0 is the caller's) and returns once all are done.
+// Helper threads that evaluate batches beside the calling thread, kept for the life of
+// the process: starting and joining them costs more than the search of a model of some
+// ten thousand nodes. Between rounds they wait, blocked; the process ends without
+// joining them. Each round hands task t to helper t (task 0 is the caller's) and
+// returns once all are done; rounds of several callers follow one another.
 class BatchPool {
  public:
-  // Starts up to HELPERS threads; fewer when the system refuses more (Helpers()).
-  explicit BatchPool(int helpers) {
-    for (int i = 1; i <= helpers; ++i) {
-      try {
-        threads_.emplace_back([this, i] { Serve(i); });
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
+  // The pool of this process, grown to HELPERS threads where the system gives them. A
+  // process forked from one with a pool starts its own (the helpers stay behind).
+  static BatchPool& Shared(int helpers) {
+    static std::mutex guard;
+    static BatchPool* pool = nullptr;
+    std::lock_guard<std::mutex> lock(guard);
+    if (pool == nullptr || pool->pid_ != ::getpid()) pool = new BatchPool;
+    pool->Grow(helpers);
+    return *pool;
   }
-  int Helpers() const { return static_cast<int>(threads_.size()); }
-  ~BatchPool() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      quit_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
+  int Helpers() const { return helpers_; }
   BatchPool(const BatchPool&) = delete;
   BatchPool& operator=(const BatchPool&) = delete;
 
   // Runs TASK(0..COUNT-1), COUNT at most one more than the helpers.
   void Run(int count, const std::function<void(int)>& task) {
+    std::lock_guard<std::mutex> round(round_mutex_);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       task_ = &task;
@@ -63,12 +61,28 @@ class BatchPool {
   }
 
  private:
-  void Serve(int id) {
-    std::uint64_t seen = 0;
+  BatchPool() : pid_(::getpid()) {}
+  ~BatchPool() = delete;  // never destroyed: see above
+
+  // A helper takes part from the round after the one under way when it is started.
+  void Grow(int helpers) {
+    std::lock_guard<std::mutex> round(round_mutex_);
+    while (helpers_ < helpers) {
+      const int id = helpers_ + 1;
+      const std::uint64_t seen = round_;  // no round runs: ROUND_MUTEX is held
+      try {
+        std::thread([this, id, seen] { Serve(id, seen); }).detach();
+      } catch (const std::system_error&) {
+        return;
+      }
+      helpers_ = id;
+    }
+  }
+
+  void Serve(int id, std::uint64_t seen) {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [&] { return quit_ || round_ != seen; });
-      if (quit_) return;
+      wake_.wait(lock, [&] { return round_ != seen; });
       seen = round_;
       if (id >= count_) continue;
       const std::function<void(int)>* task = task_;
@@ -79,13 +93,14 @@ class BatchPool {
     }
   }
 
-  std::vector<std::thread> threads_;
+  const pid_t pid_;
+  int helpers_ = 0;           // helpers 1..HELPERS_ serve the rounds
+  std::mutex round_mutex_;    // one round at a time
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   const std::function<void(int)>* task_ = nullptr;
   int count_ = 0, pending_ = 0;
   std::uint64_t round_ = 0;
-  bool quit_ = false;
 };
 
 // The graph that the batches walk: the unmarked nodes renumbered, those of the component
@@ -94,28 +109,35 @@ class BatchPool {
 // depend on the numbering, so the batches give the same summaries on it; a structure
 // then sweeps memory nearly in order where the model's own numbering jumps about.
 struct LocalGraph {
-  std::vector<std::int32_t> of;  // OF(x): the new number of node x, 0 when marked
+  std::vector<std::int32_t> of;   // OF(x): the new number of node x, 0 when marked
+  std::vector<std::int32_t> old;  // OLD(k - 1): the node numbered k
   std::vector<std::int32_t> degree, rstart, connec;
   Graph graph;
 
+  bool built() const { return graph.n > 0; }
+
   void Build(const Graph& g, OneBased<const std::int32_t> fwd, std::int32_t active) {
     of.assign(static_cast<std::size_t>(g.n) + 1, 0);
-    std::vector<std::int32_t> old;  // old[k - 1]: the node numbered k
+    old.clear();
     old.reserve(static_cast<std::size_t>(g.n));
     for (std::int32_t k = 1; k <= active; ++k) {
       old.push_back(fwd(k));
       of[static_cast<std::size_t>(fwd(k))] = k;
     }
+    std::size_t entries = 0;
     for (std::int32_t x = 1; x <= g.n; ++x) {
-      if (g.degree(x) > 0 && of[static_cast<std::size_t>(x)] == 0) {
+      const std::int32_t dx = g.degree(x);
+      if (dx > 0 && of[static_cast<std::size_t>(x)] == 0) {
         old.push_back(x);
         of[static_cast<std::size_t>(x)] = static_cast<std::int32_t>(old.size());
       }
+      if (dx > 0) entries += static_cast<std::size_t>(dx);
     }
     const auto m = static_cast<std::int32_t>(old.size());
     degree.assign(static_cast<std::size_t>(m), 0);
     rstart.assign(static_cast<std::size_t>(m) + 1, 1);
     connec.clear();
+    connec.reserve(std::max<std::size_t>(entries, 1));
     for (std::int32_t k = 1; k <= m; ++k) {
       const std::int32_t x = old[static_cast<std::size_t>(k) - 1];
       rstart[static_cast<std::size_t>(k) - 1] = static_cast<std::int32_t>(connec.size()) + 1;
@@ -292,6 +314,8 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
   // Batches per window: enough roots to group well, few enough to keep the summaries
   // small.
   constexpr std::int32_t kWindowBatches = 64;
+  // The fewest roots of a batch when a window is shared out among the threads.
+  constexpr std::int32_t kMinLanes = 8;
   lanes = std::clamp(lanes, 1, LevelSizeBatch::kLanes);
   threads = threads > 0 ? std::min(threads, 16) : AutomaticThreads(g.n);
   auto column = [&](std::int32_t c) { return work.sub(num + (c - 1) * availb, availb); };
@@ -304,7 +328,7 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
   // worker that evaluates batches, and the helper threads.
   std::unique_ptr<LevelSizeBatch> batch;
   std::vector<std::unique_ptr<LevelSizeBatch>> runners;
-  std::unique_ptr<BatchPool> pool;
+  BatchPool* pool = nullptr;
   std::mutex handout;
   std::condition_variable delivered;
   LocalGraph local;  // laid out at the first batch
@@ -312,10 +336,28 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
   std::vector<std::int32_t> order, bound, local_root, roots, slots, limits;
   // Builds the structure of root X, judged from its level sizes alone, in column C:
   // it must have the depth and width it was judged by.
+  // GPSSLS from root X into column C. Once the batches' graph is laid out the structure
+  // is grown on it (compact, and mostly in the cache where the model's lists are not):
+  // its lists hold the unmarked neighbours in their order, so the structure lists the
+  // same nodes in the same order, which the column then receives by their own numbers.
+  auto structure = [&](std::int32_t c, std::int32_t x, std::int32_t limit, std::int32_t& depth,
+                       std::int32_t& width) {
+    if (!local.built()) return GPSSLS(g, column(c), x, d.active, mxdpth, limit, depth, width, st);
+    OneBased<std::int32_t> area = column(c);
+    if (!GPSSLS(local.graph, area, local.of[static_cast<std::size_t>(x)], d.active, mxdpth, limit,
+                depth, width, st))
+      return false;
+    if (depth == 0) {
+      width = g.n + 1;  // abandoned: nothing listed is kept
+    } else {
+      for (std::int32_t k = 1; k <= d.active; ++k) area(k) = local.old[static_cast<std::size_t>(area(k)) - 1];
+    }
+    return true;
+  };
   auto build = [&](std::int32_t c, std::int32_t x, std::int32_t limit, std::int32_t depth,
                    std::int32_t width) {
     std::int32_t again = 0, wagain = 0;
-    if (!GPSSLS(g, column(c), x, d.active, mxdpth, limit, again, wagain, st)) return false;
+    if (!structure(c, x, limit, again, wagain)) return false;
     return (again == depth && wagain == width) || st.fail(13, -1);
   };
   std::int32_t s1 = stnode, s2 = 0, bw = 0;
@@ -357,7 +399,7 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
     // Judges root X with GPSSLS alone.
     auto alone = [&](std::int32_t x) {
       std::int32_t cdepth = 0, cwidth = 0;
-      if (!GPSSLS(g, column(ccol), x, d.active, mxdpth, bw, cdepth, cwidth, st)) return false;
+      if (!structure(ccol, x, bw, cdepth, cwidth)) return false;
       return judge(x, cdepth, cwidth, true);
     };
     for (std::int32_t p = first; p <= d.active && !deeper;) {
@@ -381,11 +423,16 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
       // The window: roots FWD(W0 .. W0+WIN-1), root FWD(W0+s) in slot s.
       const std::int32_t w0 = p;
       const std::int32_t win = std::min(left, kWindowBatches * lanes);
-      const std::int32_t batches = (win + lanes - 1) / lanes;
+      // A window of fewer roots than the threads' lanes is shared out among all of them
+      // in smaller batches: a batch costs about as much with a few lanes as with many.
+      std::int32_t wl = lanes;
+      if (threads > 1)
+        wl = std::min<std::int32_t>(lanes, std::max<std::int32_t>(kMinLanes, (win + threads - 1) / threads));
+      const std::int32_t batches = (win + wl - 1) / wl;
       batch->start(win, d.active, mxdpth);
       if (threads > 1 && batches > 1 && !pool) {
-        pool = std::make_unique<BatchPool>(threads - 1);
-        threads = pool->Helpers() + 1;
+        pool = &BatchPool::Shared(threads - 1);
+        threads = std::min(threads, pool->Helpers() + 1);
       }
       const int workers = pool ? static_cast<int>(std::min<std::int32_t>(threads, batches)) : 1;
       while (static_cast<int>(runners.size()) < workers) {
@@ -399,7 +446,7 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
       for (std::int32_t s = 0; s < win; ++s)
         local_root[s] = local.of[static_cast<std::size_t>(fwd(w0 + s))];
       if (grouped) {
-        batch->group(g, &fwd(w0), win, lanes, 0, order.data());
+        batch->group(g, &fwd(w0), win, wl, 0, order.data());
       } else {
         for (std::int32_t s = 0; s < win; ++s) order[s] = s;
       }
@@ -414,8 +461,8 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
       // Takes the next batch for worker T: K roots from ROOTS(T*LANES).
       auto take = [&](int t, int& k) {
         if (stop || next >= batches) return false;
-        const std::int32_t bt = next++ * lanes;
-        k = static_cast<int>(std::min<std::int32_t>(lanes, win - bt));
+        const std::int32_t bt = next++ * wl;
+        k = static_cast<int>(std::min<std::int32_t>(wl, win - bt));
         // The limit of each root is at most BOUND: the best width judged, lowered by
         // the complete roots evaluated but not yet judged before it.
         std::int32_t lim = limit_now;

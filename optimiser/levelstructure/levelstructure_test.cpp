@@ -534,7 +534,10 @@ TEST(LevelStructureDiameter, TogetherEqualsOneByOne) {
     const Run small = search(min_batch, few_lanes, true);
     const Run ordered = search(min_batch, pick() % 2 == 0 ? LevelSizeBatch::kLanes : few_lanes, false);
     // Several small batches at once on threads, each with the limits known when it is taken.
-    const Run threaded = search(min_batch, few_lanes, pick() % 2 == 0, 2 + static_cast<int>(pick() % 7));
+    // With all the lanes a window of few roots is shared out among the threads.
+    const int thread_lanes = pick() % 2 == 0 ? few_lanes : LevelSizeBatch::kLanes;
+    const Run threaded =
+        search(min_batch, thread_lanes, pick() % 2 == 0, 2 + static_cast<int>(pick() % 7));
     for (const Run* variant : {&grouped, &small, &ordered, &threaded}) {
       const Run& all = *variant;
       const std::string what =
