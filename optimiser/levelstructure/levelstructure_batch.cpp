@@ -51,9 +51,9 @@ inline bool IsZero(const std::uint64_t* m) {
 void LevelSizeBatch::reserve() {
   if (!marks_.empty()) return;
   const auto n = static_cast<std::size_t>(n_);
-  marks_.allocate(n + 1);
-  listed_.allocate((n + 1) * kW);
-  frontBits_.allocate(n / 64 + 1);
+  marks_.resize(n + 1);
+  listed_.assign((n + 1) * kW, 0);
+  frontBits_.assign(n / 64 + 1, 0);
   touched_.reserve(n);
   seen_.reserve(n);
   queue_.reserve(n);

@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
-#include <new>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -229,34 +226,6 @@ bool GPSFPR(Graph& g, OneBased<std::int32_t> work, OneBased<std::int32_t> permut
 
 // ---- Many width-limited structures at once ----
 
-// N zeroed elements of a trivially copyable type whose zero bits are its default value.
-// calloc hands memory fresh from the system over untouched, so its pages are first
-// touched, and faulted in, by the thread that first writes them, not by the one that
-// set the array aside.
-template <class T>
-class ZeroArray {
-  static_assert(std::is_trivially_copyable_v<T>);
-
- public:
-  void allocate(std::size_t n) {
-    void* p = std::calloc(n, sizeof(T));
-    if (p == nullptr) throw std::bad_alloc();
-    p_.reset(static_cast<T*>(p));
-    n_ = n;
-  }
-  T* data() const { return p_.get(); }
-  std::size_t size() const { return n_; }
-  bool empty() const { return n_ == 0; }
-
- private:
-  struct Free {
-    void operator()(T* p) const { std::free(p); }
-  };
-  std::unique_ptr<T[], Free> p_;
-  std::size_t n_ = 0;
-};
-
-
 // Level sizes of up to kLanes breadth-first structures over the unmarked nodes, grown
 // together: every node carries one bit per structure (root) for "listed", "in the
 // level just completed" and "reached by the level being listed". How GPSSLS ends for a
@@ -347,11 +316,11 @@ class LevelSizeBatch {
   void stop(int lane, State why);
 
   std::int32_t n_ = 0;
-  ZeroArray<Marks> marks_;
+  std::vector<Marks> marks_;
   // Per node: the lanes it is listed in, which every entry of a list expanded looks at
   // (kept apart, so that more of it stays in the cache).
-  ZeroArray<std::uint64_t> listed_;
-  ZeroArray<std::uint64_t> frontBits_;  // one bit per node: in the last level of a lane
+  std::vector<std::uint64_t> listed_;
+  std::vector<std::uint64_t> frontBits_;  // one bit per node: in the last level of a lane
   std::vector<std::int32_t> touched_, seen_, queue_, slotOf_;
   std::vector<Summary> summaries_;
   std::uint64_t alive_[kWords] = {};
