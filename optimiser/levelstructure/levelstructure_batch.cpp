@@ -12,6 +12,7 @@
 // batch costs about (distinct distances from its roots) x (entries): roots that lie
 // close together (GROUP) make that a small multiple of one breadth-first search.
 #include <bit>
+#include <new>
 
 #include "optimiser/levelstructure/levelstructure_internal.h"
 
@@ -48,12 +49,36 @@ inline bool IsZero(const std::uint64_t* m) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::size_t Round64(std::size_t b) { return (b + 63) / 64 * 64; }
+
+}  // namespace
+
+std::size_t LevelSizeBatch::ScratchBytes(std::int32_t n) {
+  const auto m = static_cast<std::size_t>(std::max(n, 0)) + 1;
+  return Round64(m * sizeof(Marks)) + Round64(m * kW * sizeof(std::uint64_t)) +
+         Round64((m / 64 + 1) * sizeof(std::uint64_t));
+}
+
 void LevelSizeBatch::reserve() {
-  if (!marks_.empty()) return;
+  if (marks_ != nullptr) return;
+  const std::size_t bytes = ScratchBytes(n_);
+  own_ = platform::ZeroedBlock(bytes);
+  if (own_ == nullptr) throw std::bad_alloc();
+  platform::PopulateForWrite(own_.get(), bytes);
+  reserve(own_.get());
+}
+
+void LevelSizeBatch::reserve(std::byte* memory) {
+  static_assert(alignof(Marks) <= 16);
   const auto n = static_cast<std::size_t>(n_);
-  marks_.resize(n + 1);
-  listed_.assign((n + 1) * kW, 0);
-  frontBits_.assign(n / 64 + 1, 0);
+  marks_ = reinterpret_cast<Marks*>(memory);
+  memory += Round64((n + 1) * sizeof(Marks));
+  listed_ = reinterpret_cast<std::uint64_t*>(memory);
+  memory += Round64((n + 1) * kW * sizeof(std::uint64_t));
+  frontBits_ = reinterpret_cast<std::uint64_t*>(memory);
+  frontWords_ = n / 64 + 1;
   touched_.reserve(n);
   seen_.reserve(n);
   queue_.reserve(n);
@@ -185,12 +210,12 @@ void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
   lanes_ = lanes;
   for (int w = 0; w < kW; ++w) alive_[w] = 0;
   std::int64_t sizes[kLanes];
-  Marks* const marks = marks_.data();
-  std::uint64_t* const listed = listed_.data();
+  Marks* const marks = marks_;
+  std::uint64_t* const listed = listed_;
   // The nodes in the last level of some lane, as bits FRONTBITS(lo..hi) by node
   // number: expanded in that order, their lists are read in the order they are stored.
-  std::uint64_t* const bits = frontBits_.data();
-  std::size_t lo = frontBits_.size(), hi = 0;
+  std::uint64_t* const bits = frontBits_;
+  std::size_t lo = frontWords_, hi = 0;
   auto add_front = [&](std::int32_t j) {
     const std::size_t at = static_cast<std::size_t>(j) / 64;
     bits[at] |= std::uint64_t{1} << (j % 64);
@@ -230,7 +255,7 @@ void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
     std::uint64_t alive[kW];
     for (int w = 0; w < kW; ++w) alive[w] = alive_[w];
     const std::size_t from = lo, to = hi;
-    lo = frontBits_.size();
+    lo = frontWords_;
     hi = 0;
     // The level in node order; the lists a few nodes ahead are fetched while one is
     // read (they lie apart in memory, too far apart for the hardware to guess).

@@ -163,6 +163,73 @@ struct LocalGraph {
   }
 };
 
+// The workers of the windows: this thread and the pool's helpers, each with the scratch
+// of a batch (LevelSizeBatch) in one block. PREPARE sets them up on a thread of its own:
+// the start of the pool and the mapping of the scratch's pages then overlap what the
+// search does before its first window.
+class Workers {
+ public:
+  explicit Workers(std::int32_t n) : n_(n) {}
+  ~Workers() { Join(); }
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+
+  bool prepared() const { return !runners_.empty(); }
+
+  // Begins to make COUNT workers ready.
+  void Prepare(int count) {
+    Allocate(count);
+    try {
+      prep_ = std::thread([this, count] { Make(count); });
+    } catch (const std::system_error&) {
+      Make(count);
+    }
+  }
+
+  // Makes COUNT workers ready, or as many as the pool's helpers allow, and returns how
+  // many there are.
+  int Ready(int count) {
+    Join();
+    if (static_cast<int>(runners_.size()) < count) {
+      Allocate(count);
+      Make(count);
+    } else if (count > 1 && pool_ == nullptr) {
+      pool_ = &BatchPool::Shared(count - 1);
+    }
+    return pool_ == nullptr ? 1 : std::min(count, pool_->Helpers() + 1);
+  }
+
+  BatchPool& pool() const { return *pool_; }
+  LevelSizeBatch& runner(int t) const { return *runners_[static_cast<std::size_t>(t)]; }
+
+ private:
+  void Join() {
+    if (prep_.joinable()) prep_.join();
+  }
+  // The runners and their scratch, its pages not yet mapped.
+  void Allocate(int count) {
+    bytes_ = LevelSizeBatch::ScratchBytes(n_) * static_cast<std::size_t>(count);
+    runners_.clear();
+    scratch_ = platform::ZeroedBlock(bytes_);
+    if (scratch_ == nullptr) throw std::bad_alloc();
+    for (int t = 0; t < count; ++t) {
+      runners_.push_back(std::make_unique<LevelSizeBatch>(n_));
+      runners_.back()->reserve(scratch_.get() + LevelSizeBatch::ScratchBytes(n_) * static_cast<std::size_t>(t));
+    }
+  }
+  void Make(int count) {
+    if (count > 1 && pool_ == nullptr) pool_ = &BatchPool::Shared(count - 1);
+    platform::PopulateForWrite(scratch_.get(), bytes_);
+  }
+
+  const std::int32_t n_;
+  std::thread prep_;
+  BatchPool* pool_ = nullptr;
+  platform::Block scratch_;
+  std::size_t bytes_ = 0;
+  std::vector<std::unique_ptr<LevelSizeBatch>> runners_;
+};
+
 // Batches run at once on a model of N nodes: up to 8 cores, where a batch is worth a
 // thread's hand-over (on 3-D meshes a window holds enough batches for 8).
 int AutomaticThreads(std::int32_t n) {
@@ -324,18 +391,15 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
   if (!GPSRLS(g, column(fcol), stnode, nleft, d.active, fdepth, fwidth, st)) return false;
   const std::int32_t mxdpth = availb - d.active - 1;
   const OneBased<const std::int32_t> key(g.degree.data(), g.degree.size());
-  // The summaries of a window (allocated at the first batch), the scratch of each
-  // worker that evaluates batches, and the helper threads.
+  // The summaries of a window (allocated at the first batch), and the workers that
+  // evaluate batches.
   std::unique_ptr<LevelSizeBatch> batch;
-  std::vector<std::unique_ptr<LevelSizeBatch>> runners;
-  BatchPool* pool = nullptr;
+  Workers workers_of(g.n);
   std::mutex handout;
   std::condition_variable delivered;
   LocalGraph local;  // laid out at the first batch
   // Per slot of a window: ORDER of evaluation, BOUND, and the root's node in LOCAL.
   std::vector<std::int32_t> order, bound, local_root, roots, slots, limits;
-  // Builds the structure of root X, judged from its level sizes alone, in column C:
-  // it must have the depth and width it was judged by.
   // GPSSLS from root X into column C. Once the batches' graph is laid out the structure
   // is grown on it (compact, and mostly in the cache where the model's lists are not):
   // its lists hold the unmarked neighbours in their order, so the structure lists the
@@ -354,11 +418,32 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
     }
     return true;
   };
+  // Builds the structure of root X, judged from its level sizes alone, in column C:
+  // it must have the depth and width it was judged by.
   auto build = [&](std::int32_t c, std::int32_t x, std::int32_t limit, std::int32_t depth,
                    std::int32_t width) {
     std::int32_t again = 0, wagain = 0;
     if (!structure(c, x, limit, again, wagain)) return false;
     return (again == depth && wagain == width) || st.fail(13, -1);
+  };
+  // The roots of a window when LEFT remain in the pass, the lanes of its batches (a
+  // window of fewer roots than the threads' lanes is shared out among all of them in
+  // smaller batches: a batch costs about as much with a few lanes as with many), and
+  // the workers that evaluate them.
+  auto window = [&](std::int32_t left) { return std::min(left, kWindowBatches * lanes); };
+  auto window_lanes = [&](std::int32_t win) {
+    if (threads <= 1) return static_cast<std::int32_t>(lanes);
+    return std::min<std::int32_t>(lanes, std::max<std::int32_t>(kMinLanes, (win + threads - 1) / threads));
+  };
+  auto window_workers = [&](std::int32_t win) {
+    const std::int32_t wl = window_lanes(win);
+    const std::int32_t batches = (win + wl - 1) / wl;
+    return threads > 1 && batches > 1 ? static_cast<int>(std::min<std::int32_t>(threads, batches)) : 1;
+  };
+  // Roots judged together when LEFT remain in the pass, from the FIRST one on.
+  auto together = [&](std::int32_t left, bool first) {
+    return min_batch > 0 && g.ifile <= 0 && (!first || min_batch == 1) && left >= min_batch &&
+           static_cast<std::int64_t>(left) * d.active >= g.n;
   };
   std::int32_t s1 = stnode, s2 = 0, bw = 0;
   for (bool deeper = true; deeper;) {
@@ -370,6 +455,10 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
     std::int32_t flag = 0;
     GPSSRT(count, fwd.sub(first, count), key, flag);
     if (flag != 0) return st.fail(11, -1);
+    // The workers of the first window that the pass will have are set up meanwhile.
+    const std::int32_t later = min_batch == 1 ? count : count - 1;
+    if (!workers_of.prepared() && together(later, min_batch == 1) && window_workers(window(later)) > 1)
+      workers_of.Prepare(window_workers(window(later)));
     // The best root whose structure is not yet in the best column, and its limit.
     std::int32_t pending = 0, pending_limit = 0;
     // Judges root X of depth CDEPTH and width CWIDTH; BUILT: its structure is in the
@@ -406,10 +495,7 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
       const std::int32_t left = d.active - p + 1;
       // The first root of a pass has no limit yet: alone it gives one to the others
       // (MINBATCH 1 puts it in the batch too).
-      const bool together = min_batch > 0 && g.ifile <= 0 && (p > first || min_batch == 1) &&
-                            left >= min_batch &&
-                            static_cast<std::int64_t>(left) * d.active >= g.n;
-      if (!together) {
+      if (!together(left, p == first)) {
         if (!alone(fwd(p++))) return false;
         continue;
       }
@@ -422,24 +508,14 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
       }
       // The window: roots FWD(W0 .. W0+WIN-1), root FWD(W0+s) in slot s.
       const std::int32_t w0 = p;
-      const std::int32_t win = std::min(left, kWindowBatches * lanes);
-      // A window of fewer roots than the threads' lanes is shared out among all of them
-      // in smaller batches: a batch costs about as much with a few lanes as with many.
-      std::int32_t wl = lanes;
-      if (threads > 1)
-        wl = std::min<std::int32_t>(lanes, std::max<std::int32_t>(kMinLanes, (win + threads - 1) / threads));
+      const std::int32_t win = window(left);
+      const std::int32_t wl = window_lanes(win);
       const std::int32_t batches = (win + wl - 1) / wl;
       batch->start(win, d.active, mxdpth);
-      if (threads > 1 && batches > 1 && !pool) {
-        pool = &BatchPool::Shared(threads - 1);
-        threads = std::min(threads, pool->Helpers() + 1);
-      }
-      const int workers = pool ? static_cast<int>(std::min<std::int32_t>(threads, batches)) : 1;
-      while (static_cast<int>(runners.size()) < workers) {
-        runners.push_back(std::make_unique<LevelSizeBatch>(g.n));
-        runners.back()->reserve();
-      }
-      for (int t = 0; t < workers; ++t) runners[t]->start(win, d.active, mxdpth);
+      const int want = window_workers(win);
+      const int workers = workers_of.Ready(want);
+      if (workers < want) threads = workers;  // the system gave fewer helpers
+      for (int t = 0; t < workers; ++t) workers_of.runner(t).start(win, d.active, mxdpth);
       order.resize(static_cast<std::size_t>(win));
       bound.resize(static_cast<std::size_t>(win));
       local_root.resize(static_cast<std::size_t>(win));
@@ -486,10 +562,10 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
       auto evaluate = [&](int t, int k, std::unique_lock<std::mutex>& lock) {
         const std::size_t at = static_cast<std::size_t>(t) * lanes;
         lock.unlock();
-        runners[t]->run(local.graph, roots.data() + at, slots.data() + at, limits.data() + at, k,
+        workers_of.runner(t).run(local.graph, roots.data() + at, slots.data() + at, limits.data() + at, k,
                         true);
         lock.lock();
-        batch->Adopt(*runners[t], slots.data() + at, k);
+        batch->Adopt(workers_of.runner(t), slots.data() + at, k);
         --running;
       };
       bool ok = true;
@@ -536,7 +612,7 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
         stop = true;
         delivered.wait(lock, [&] { return running == 0; });
       };
-      if (workers > 1) pool->Run(workers, task);
+      if (workers > 1) workers_of.pool().Run(workers, task);
       else task(0);
       if (!ok) return false;
     }

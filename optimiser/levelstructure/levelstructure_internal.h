@@ -3,11 +3,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
+#include "platform/memory.h"
 #include "runtime/onebased.h"
 
 namespace nivro {
@@ -264,6 +266,11 @@ class LevelSizeBatch {
   // Scratch for N nodes, allocated by RESERVE or at the first run.
   explicit LevelSizeBatch(std::int32_t n) : n_(n) {}
   void reserve();
+  // The bytes of scratch for N nodes, a multiple of 64.
+  static std::size_t ScratchBytes(std::int32_t n);
+  // Takes its scratch from MEMORY: ScratchBytes(N) zero bytes, 16-byte aligned, that the
+  // caller keeps for as long as this batch runs and hands back zero (as every run does).
+  void reserve(std::byte* memory);
   // Forgets every summary and makes room for SLOTS roots, with ACTIVE and MXDPTH of
   // the pass.
   void start(std::int32_t slots, std::int32_t active, std::int32_t mxdpth);
@@ -316,11 +323,13 @@ class LevelSizeBatch {
   void stop(int lane, State why);
 
   std::int32_t n_ = 0;
-  std::vector<Marks> marks_;
+  platform::Block own_;             // the scratch when no caller gives it
+  Marks* marks_ = nullptr;          // MARKS_[0..N]
   // Per node: the lanes it is listed in, which every entry of a list expanded looks at
   // (kept apart, so that more of it stays in the cache).
-  std::vector<std::uint64_t> listed_;
-  std::vector<std::uint64_t> frontBits_;  // one bit per node: in the last level of a lane
+  std::uint64_t* listed_ = nullptr;     // LISTED_[0..(N+1)*kWords)
+  std::uint64_t* frontBits_ = nullptr;  // one bit per node: in the last level of a lane
+  std::size_t frontWords_ = 0;
   std::vector<std::int32_t> touched_, seen_, queue_, slotOf_;
   std::vector<Summary> summaries_;
   std::uint64_t alive_[kWords] = {};
