@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "optimiser/mdwords.h"
+#include "platform/memory.h"
 #include "optimiser/levelstructure/levelstructure_internal.h"
 
 namespace nivro {
@@ -45,6 +46,41 @@ bool ListsUsable(const Graph& g) {
   return !(any && g.ifile > 0 && g.connec.size() == 0);
 }
 
+// In core, lists laid out with room between them (the slots they were built in) are read
+// through a compact copy: the same lists in the same order, one after the other, so that
+// every pass over them reads memory in order and all of what it fetches. The degrees
+// (and their marks) stay the caller's. Null when the lists are compact already.
+platform::Block CompactCopy(Graph& g) {
+  if (g.ifile > 0 || g.n < 1) return nullptr;
+  std::int64_t entries = 0;
+  bool compact = true;
+  for (std::int32_t i = 1; i <= g.n; ++i) {
+    const std::int32_t len = g.degree(i);
+    if (len != 0 && g.rstart(i) != entries + 1) compact = false;
+    entries += len;
+  }
+  if (compact) return nullptr;
+  const auto words = static_cast<std::size_t>(g.n) + 1 + static_cast<std::size_t>(entries);
+  if (entries > INT32_MAX - 1) return nullptr;
+  platform::Block block = platform::ZeroedBlock(words * sizeof(std::int32_t));
+  if (block == nullptr) return nullptr;  // read the lists where they are
+  platform::PopulateForWrite(block.get(), words * sizeof(std::int32_t));
+  auto* rstart = reinterpret_cast<std::int32_t*>(block.get());
+  std::int32_t* connec = rstart + g.n + 1;
+  std::int32_t pos = 1;
+  for (std::int32_t i = 1; i <= g.n; ++i) {
+    rstart[i - 1] = pos;
+    const std::int32_t len = g.degree(i);
+    const std::int32_t* from = g.connec.data() + (g.rstart(i) - 1);
+    for (std::int32_t k = 0; k < len; ++k) connec[pos - 1 + k] = from[k];
+    pos += len;
+  }
+  rstart[g.n] = pos;
+  g.rstart = OneBased<const std::int32_t>(rstart, static_cast<std::size_t>(g.n) + 1);
+  g.connec = OneBased<std::int32_t>(connec, std::max<std::size_t>(static_cast<std::size_t>(entries), 1));
+  return block;
+}
+
 bool renumber(Graph& g, std::int32_t optpro, std::int32_t wrklen,
               OneBased<std::int32_t> permut, OneBased<std::int32_t> work,
               std::int64_t& bandwd, std::int64_t& profil, Status& st) {
@@ -55,6 +91,7 @@ bool renumber(Graph& g, std::int32_t optpro, std::int32_t wrklen,
   for (std::int32_t i = 1; i <= n; ++i)
     if (g.degree(i) < 0) return st.fail(1, -1);
   if (!ListsUsable(g)) return st.fail(kBadListError, -1);
+  const platform::Block compact = CompactCopy(g);
   std::int32_t num = 1;
   for (std::int32_t i = 1; i <= n; ++i) {
     if (g.degree(i) != 0) continue;
