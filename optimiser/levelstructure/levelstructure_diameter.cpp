@@ -108,59 +108,80 @@ class BatchPool {
 // list without its marked nodes (which a structure never lists). Level sizes do not
 // depend on the numbering, so the batches give the same summaries on it; a structure
 // then sweeps memory nearly in order where the model's own numbering jumps about.
-struct LocalGraph {
-  std::vector<std::int32_t> of;   // OF(x): the new number of node x, 0 when marked
-  std::vector<std::int32_t> old;  // OLD(k - 1): the node numbered k
-  std::vector<std::int32_t> degree, rstart, connec;
+class LocalGraph {
+ public:
+  // OF(x): the new number of node x, 0 when marked; OLD(k - 1): the node numbered k.
+  const std::int32_t* of() const { return of_; }
+  const std::int32_t* old() const { return old_; }
   Graph graph;
 
   bool built() const { return graph.n > 0; }
 
+  // Sets the memory aside, untouched, and returns it (its pages may be mapped at once).
+  std::pair<void*, std::size_t> Reserve(const Graph& g) {
+    if (block_ == nullptr) {
+      std::size_t entries = 0;
+      for (std::int32_t x = 1; x <= g.n; ++x)
+        if (g.degree(x) > 0) entries += static_cast<std::size_t>(g.degree(x));
+      const auto n = static_cast<std::size_t>(g.n);
+      // OF, OLD, DEGREE, RSTART and CONNEC: at most N+1, N, N, N+1 and ENTRIES words (a
+      // node that lists itself had at least one entry).
+      bytes_ = (4 * n + 2 + std::max<std::size_t>(entries, 1)) * sizeof(std::int32_t);
+      block_ = platform::ZeroedBlock(bytes_);
+      if (block_ == nullptr) throw std::bad_alloc();
+      auto* w = reinterpret_cast<std::int32_t*>(block_.get());
+      of_ = w;
+      old_ = of_ + n + 1;
+      degree_ = old_ + n;
+      rstart_ = degree_ + n;
+      connec_ = rstart_ + n + 1;
+    }
+    return {block_.get(), bytes_};
+  }
+
   void Build(const Graph& g, OneBased<const std::int32_t> fwd, std::int32_t active) {
-    of.assign(static_cast<std::size_t>(g.n) + 1, 0);
-    old.clear();
-    old.reserve(static_cast<std::size_t>(g.n));
+    if (block_ == nullptr) {
+      const auto memory = Reserve(g);
+      platform::PopulateForWrite(memory.first, memory.second);
+    }
+    std::int32_t m = 0;
     for (std::int32_t k = 1; k <= active; ++k) {
-      old.push_back(fwd(k));
-      of[static_cast<std::size_t>(fwd(k))] = k;
+      old_[m++] = fwd(k);
+      of_[fwd(k)] = k;
     }
-    std::size_t entries = 0;
     for (std::int32_t x = 1; x <= g.n; ++x) {
-      const std::int32_t dx = g.degree(x);
-      if (dx > 0 && of[static_cast<std::size_t>(x)] == 0) {
-        old.push_back(x);
-        of[static_cast<std::size_t>(x)] = static_cast<std::int32_t>(old.size());
+      if (g.degree(x) > 0 && of_[x] == 0) {
+        old_[m++] = x;
+        of_[x] = m;
       }
-      if (dx > 0) entries += static_cast<std::size_t>(dx);
     }
-    const auto m = static_cast<std::int32_t>(old.size());
-    degree.assign(static_cast<std::size_t>(m), 0);
-    rstart.assign(static_cast<std::size_t>(m) + 1, 1);
-    connec.clear();
-    connec.reserve(std::max<std::size_t>(entries, 1));
+    std::int32_t used = 0;
     for (std::int32_t k = 1; k <= m; ++k) {
-      const std::int32_t x = old[static_cast<std::size_t>(k) - 1];
-      rstart[static_cast<std::size_t>(k) - 1] = static_cast<std::int32_t>(connec.size()) + 1;
+      const std::int32_t x = old_[k - 1];
+      rstart_[k - 1] = used + 1;
       const std::int32_t first = g.rstart(x), len = std::abs(g.degree(x));
       for (std::int32_t q = 0; q < len; ++q) {
-        const std::int32_t y = of[static_cast<std::size_t>(g.connec(first + q))];
-        if (y != 0) connec.push_back(y);
+        const std::int32_t y = of_[g.connec(first + q)];
+        if (y != 0) connec_[used++] = y;
       }
       // A node whose neighbours are all marked keeps a positive degree (a zero one reads
       // as marked): it lists itself, which a structure that expands it has listed.
-      if (static_cast<std::int32_t>(connec.size()) + 1 == rstart[static_cast<std::size_t>(k) - 1])
-        connec.push_back(k);
-      degree[static_cast<std::size_t>(k) - 1] =
-          static_cast<std::int32_t>(connec.size()) + 1 - rstart[static_cast<std::size_t>(k) - 1];
+      if (used + 1 == rstart_[k - 1]) connec_[used++] = k;
+      degree_[k - 1] = used + 1 - rstart_[k - 1];
     }
-    rstart[static_cast<std::size_t>(m)] = static_cast<std::int32_t>(connec.size()) + 1;
-    if (connec.empty()) connec.push_back(0);
+    rstart_[m] = used + 1;
     graph.n = m;
-    graph.degree = OneBased<std::int32_t>(degree.data(), degree.size());
-    graph.rstart = OneBased<const std::int32_t>(rstart.data(), rstart.size());
-    graph.connec = OneBased<std::int32_t>(connec.data(), connec.size());
+    graph.degree = OneBased<std::int32_t>(degree_, static_cast<std::size_t>(m));
+    graph.rstart = OneBased<const std::int32_t>(rstart_, static_cast<std::size_t>(m) + 1);
+    graph.connec = OneBased<std::int32_t>(connec_, std::max<std::size_t>(static_cast<std::size_t>(used), 1));
     graph.ifile = g.ifile;
   }
+
+ private:
+  platform::Block block_;
+  std::size_t bytes_ = 0;
+  std::int32_t *of_ = nullptr, *old_ = nullptr, *degree_ = nullptr, *rstart_ = nullptr,
+               *connec_ = nullptr;
 };
 
 // The workers of the windows: this thread and the pool's helpers, each with the scratch
@@ -176,11 +197,15 @@ class Workers {
 
   bool prepared() const { return !runners_.empty(); }
 
-  // Begins to make COUNT workers ready.
-  void Prepare(int count) {
+  // Begins to make COUNT workers ready, mapping first the pages of ALSO, memory that
+  // this thread is about to fill meanwhile.
+  void Prepare(int count, std::pair<void*, std::size_t> also) {
     Allocate(count);
     try {
-      prep_ = std::thread([this, count] { Make(count); });
+      prep_ = std::thread([this, count, also] {
+        platform::PopulateForWrite(also.first, also.second);
+        Make(count);
+      });
     } catch (const std::system_error&) {
       Make(count);
     }
@@ -408,13 +433,13 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
                        std::int32_t& width) {
     if (!local.built()) return GPSSLS(g, column(c), x, d.active, mxdpth, limit, depth, width, st);
     OneBased<std::int32_t> area = column(c);
-    if (!GPSSLS(local.graph, area, local.of[static_cast<std::size_t>(x)], d.active, mxdpth, limit,
+    if (!GPSSLS(local.graph, area, local.of()[x], d.active, mxdpth, limit,
                 depth, width, st))
       return false;
     if (depth == 0) {
       width = g.n + 1;  // abandoned: nothing listed is kept
     } else {
-      for (std::int32_t k = 1; k <= d.active; ++k) area(k) = local.old[static_cast<std::size_t>(area(k)) - 1];
+      for (std::int32_t k = 1; k <= d.active; ++k) area(k) = local.old()[area(k) - 1];
     }
     return true;
   };
@@ -458,7 +483,7 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
     // The workers of the first window that the pass will have are set up meanwhile.
     const std::int32_t later = min_batch == 1 ? count : count - 1;
     if (!workers_of.prepared() && together(later, min_batch == 1) && window_workers(window(later)) > 1)
-      workers_of.Prepare(window_workers(window(later)));
+      workers_of.Prepare(window_workers(window(later)), local.Reserve(g));
     // The best root whose structure is not yet in the best column, and its limit.
     std::int32_t pending = 0, pending_limit = 0;
     // Judges root X of depth CDEPTH and width CWIDTH; BUILT: its structure is in the
@@ -520,7 +545,7 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
       bound.resize(static_cast<std::size_t>(win));
       local_root.resize(static_cast<std::size_t>(win));
       for (std::int32_t s = 0; s < win; ++s)
-        local_root[s] = local.of[static_cast<std::size_t>(fwd(w0 + s))];
+        local_root[s] = local.of()[fwd(w0 + s)];
       if (grouped) {
         batch->group(g, &fwd(w0), win, wl, 0, order.data());
       } else {
