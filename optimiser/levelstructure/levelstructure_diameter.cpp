@@ -255,12 +255,13 @@ class Workers {
   std::vector<std::unique_ptr<LevelSizeBatch>> runners_;
 };
 
-// Batches run at once on a model of N nodes: up to 8 cores, where a batch is worth a
-// thread's hand-over (on 3-D meshes a window holds enough batches for 8).
+// Batches run at once on a model of N nodes: as many as the machine has cores, up to
+// 16, where a batch is worth a thread's hand-over (a window of a 3-D mesh holds enough
+// batches for all of them, one of a 2-D mesh is shared out among them).
 int AutomaticThreads(std::int32_t n) {
   if (n < 4000) return 1;
   const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(cores, 1u, 8u));
+  return static_cast<int>(std::clamp(cores, 1u, 16u));
 }
 
 // Undoes the marks of the nodes AREA(1..listed).
