@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "optimiser/bwprof.h"
@@ -43,57 +42,50 @@ void Maws(std::int32_t ifile, std::int64_t& ipt, std::int32_t nw, std::int32_t* 
 std::int32_t Ierr() { return quardo::DHSPAR().IERR; }
 
 // Lists of the nodes kept outside CONNEC while the cards are read, for a model whose
-// initial slots do not fit into CONNEC (see FIGELF). Each list lies in one piece of room
-// in an arena of large blocks; a list that outgrows its room moves to room twice as
-// large at the arena's end (the room it leaves is not used again). Reading or extending
-// a list is one run of memory; at IEND the lists are laid out in CONNEC one after the
-// other.
+// initial slots do not fit into CONNEC (see FIGELF). Each list is a chain of chunks
+// in one pool: kChunk entries and the index of the next chunk. Lists only grow, so
+// an entry is appended in constant time; at IEND the lists are laid out in CONNEC
+// one after the other.
 struct SideLists {
-  static constexpr std::int64_t kFirstRoom = 16;        // entries of a list's first room
-  static constexpr std::int64_t kBlockWords = 1 << 20;  // words of an arena block
-  std::vector<std::unique_ptr<std::int32_t[]>> blocks;
-  std::int64_t block_words = 0;       // words of the last block
-  std::int64_t used = 0;              // words taken of the last block
-  std::vector<std::int32_t*> at;      // at[i]: node i's entries, null before the first
-  std::vector<std::int64_t> room;     // room[i]: how many entries they have room for
-  std::int64_t words = 0;             // entries of all lists
+  static constexpr std::int32_t kChunk = 7;        // entries of a chunk
+  static constexpr std::int32_t kStride = kChunk + 1;
+  std::vector<std::int32_t> pool;   // chunks of kStride words, the last the link (-1 none)
+  std::vector<std::int32_t> first;  // first[i]: pool index of node i's first chunk, -1 none
+  std::vector<std::int32_t> tail;   // tail[i]: pool index of node i's last chunk
+  std::int64_t words = 0;           // entries of all lists
 
   void Reset(std::int32_t n) {
-    blocks.clear();
-    block_words = used = 0;
-    at.assign(static_cast<std::size_t>(n) + 1, nullptr);
-    room.assign(static_cast<std::size_t>(n) + 1, 0);
+    pool.clear();
+    first.assign(static_cast<std::size_t>(n) + 1, -1);
+    tail.assign(static_cast<std::size_t>(n) + 1, -1);
     words = 0;
   }
-  // The D0 entries of node I's list (null when it has none).
-  const std::int32_t* List(std::int32_t i) const { return at[static_cast<std::size_t>(i)]; }
-  // Appends IN(0..D-D0-1) to node I's list of D0 entries.
-  void Append(std::int32_t i, std::int32_t d0, std::int32_t d, const std::int32_t* in) {
-    const auto ui = static_cast<std::size_t>(i);
-    if (d > room[ui]) {
-      std::int64_t r = std::max(kFirstRoom, 2 * room[ui]);
-      while (r < d) r *= 2;
-      std::int32_t* p = Take(r);
-      if (d0 > 0) std::memcpy(p, at[ui], static_cast<std::size_t>(d0) * sizeof(std::int32_t));
-      at[ui] = p;
-      room[ui] = r;
+  // Copies the D entries of node I's list into OUT(1..D).
+  void Read(std::int32_t i, std::int32_t d, OneBased<std::int32_t> out) const {
+    std::int32_t c = first[static_cast<std::size_t>(i)];
+    for (std::int32_t k = 0; k < d; k += kChunk) {
+      const std::int32_t m = std::min(kChunk, d - k);
+      for (std::int32_t q = 0; q < m; ++q) out(static_cast<std::size_t>(k + q + 1)) = pool[c + q];
+      c = pool[c + kChunk];
     }
-    std::memcpy(at[ui] + d0, in, static_cast<std::size_t>(d - d0) * sizeof(std::int32_t));
-    words += d - d0;
   }
-
- private:
-  // Room for W words at the end of the arena. Blocks are not zeroed: only the words
-  // written are touched.
-  std::int32_t* Take(std::int64_t w) {
-    if (used + w > block_words) {
-      block_words = std::max(kBlockWords, w);
-      blocks.push_back(std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(block_words)));
-      used = 0;
+  // Appends IN(D0+1..D) to node I's list of D0 entries.
+  void Append(std::int32_t i, std::int32_t d0, std::int32_t d, OneBased<const std::int32_t> in) {
+    const auto ui = static_cast<std::size_t>(i);
+    for (std::int32_t k = d0; k < d; ++k) {
+      if (k % kChunk == 0) {
+        const auto c = static_cast<std::int32_t>(pool.size());
+        pool.resize(pool.size() + kStride, -1);
+        if (k == 0) {
+          first[ui] = c;
+        } else {
+          pool[tail[ui] + kChunk] = c;
+        }
+        tail[ui] = c;
+      }
+      pool[tail[ui] + k % kChunk] = in(static_cast<std::size_t>(k + 1));
     }
-    std::int32_t* p = blocks.back().get() + used;
-    used += w;
-    return p;
+    words += d - d0;
   }
 };
 
@@ -328,17 +320,13 @@ std::int32_t ExtendInPlace(Lists& l, std::int32_t node, std::int32_t d0, std::in
 // internal error for GELMNT1; for GELMNT2 it is reported, DEGREE_ERROR is set
 // and the entry is made all the same.
 std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_error) {
+  const OneBased<const std::int32_t> tmp_in(l.tmp.data(), l.tmp.size());
   const bool in_connec = !l.side && l.ooc <= 0;  // the lists lie in CONNEC
-  // The lists of the element's nodes lie apart: ask for all of them at once, so that
-  // their cache misses overlap instead of following one another.
+  // The lists of the element's nodes lie apart in CONNEC: ask for all of them at once,
+  // so that their cache misses overlap instead of following one another.
   if (in_connec) {
     for (std::int32_t j = 1; j <= nel; ++j) {
       __builtin_prefetch(l.connec.data() + (l.rstart(l.elnod(j)) - 1));
-    }
-  } else if (l.side) {
-    for (std::int32_t j = 1; j <= nel; ++j) {
-      __builtin_prefetch(&l.degree(l.elnod(j)));
-      __builtin_prefetch(l.store.List(l.elnod(j)));
     }
   }
   for (std::int32_t j = 1; j <= nel; ++j) {
@@ -350,28 +338,28 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
       if (st != 0) return st;
       continue;
     }
+    // A list in the side store or on the MD file is taken into TMP(1..D0), extended
+    // there and put back.
     if (l.side) {
-      // A list in the side store is searched where it lies; the new entries wait in
-      // TMP(1..D-D0).
-      const std::int32_t d =
-          CollectMissing(l, l.store.List(node), d0, j, nel, 0, gelmnt1, degree_error);
-      if (d < 0) return -1;
-      // The lists must fit into CONNEC once they are laid out one after the other.
-      if (l.store.words + (d - d0) > l.lim) return NoRoom(l);
-      if (d > d0) l.store.Append(node, d0, d, l.tmp.data());
-      l.degree(node) = d;
-      continue;
-    }
-    // A list on the MD file is taken into TMP(1..D0), extended there and put back.
-    const std::int32_t rd = ReadMdWords(l.ooc, l.rstart(node), d0, l.tmp.data());
-    if (rd != 0) {
-      l.md_status = rd;
-      return rd;
+      l.store.Read(node, d0, l.tmp);
+    } else {
+      const std::int32_t st = ReadMdWords(l.ooc, l.rstart(node), d0, l.tmp.data());
+      if (st != 0) {
+        l.md_status = st;
+        return st;
+      }
     }
     // The list in TMP(1..d); DEGREE(node) stays d0 until written.
     const std::int32_t d =
         CollectMissing(l, l.tmp.data(), d0, j, nel, d0, gelmnt1, degree_error);
     if (d < 0) return -1;
+    if (l.side) {
+      // The lists must fit into CONNEC once they are laid out one after the other.
+      if (l.store.words + (d - d0) > l.lim) return NoRoom(l);
+      l.store.Append(node, d0, d, tmp_in);
+      l.degree(node) = d;
+      continue;
+    }
     const std::int32_t room_st = MakeRoom(l, node, d, !gelmnt1);
     if (room_st != 0) return room_st;
     l.degree(node) = d;
@@ -391,8 +379,7 @@ void LayOut(Lists& l) {
   for (std::int32_t i = 1; i <= l.n; ++i) {
     l.rstart(i) = pos;
     const std::int32_t d = l.degree(i);
-    if (d > 0)
-      std::memcpy(l.connec.data() + (pos - 1), l.store.List(i), static_cast<std::size_t>(d) * sizeof(std::int32_t));
+    if (d > 0) l.store.Read(i, d, l.connec.sub(static_cast<std::size_t>(pos), d));
     pos += d;
   }
   l.rstart(l.n + 1) = pos;
