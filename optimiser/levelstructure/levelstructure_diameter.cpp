@@ -430,9 +430,13 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
   // is grown on it (compact, and mostly in the cache where the model's lists are not):
   // its lists hold the unmarked neighbours in their order, so the structure lists the
   // same nodes in the same order, which the column then receives by their own numbers.
+  // While helpers run batches on that graph (HELPERS_RUN) it is left alone: GPSSLS marks
+  // the graph it grows on.
+  bool helpers_run = false;
   auto structure = [&](std::int32_t c, std::int32_t x, std::int32_t limit, std::int32_t& depth,
                        std::int32_t& width) {
-    if (!local.built()) return GPSSLS(g, column(c), x, d.active, mxdpth, limit, depth, width, st);
+    if (!local.built() || helpers_run)
+      return GPSSLS(g, column(c), x, d.active, mxdpth, limit, depth, width, st);
     OneBased<std::int32_t> area = column(c);
     if (!GPSSLS(local.graph, area, local.of()[x], d.active, mxdpth, limit,
                 depth, width, st))
@@ -638,7 +642,11 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
         stop = true;
         delivered.wait(lock, [&] { return running == 0; });
       };
-      if (workers > 1) workers_of.pool().Run(workers, task);
+      if (workers > 1) {
+        helpers_run = true;
+        workers_of.pool().Run(workers, task);
+        helpers_run = false;
+      }
       else task(0);
       if (!ok) return false;
     }
