@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "optimiser/bwprof.h"
 #include "optimiser/levelstructure/levelstructure_internal.h"
 
@@ -789,6 +792,49 @@ TEST(LevelStructureDiameter, GroupsCloseRoots) {
       for (std::int32_t k = b; k < e; ++k) left[nodes[order[k]]] = 0;
     }
   }
+}
+
+// The helper threads of a threaded search stay for the process. A process forked from
+// it has none of them: its own threaded search must start its own and end, not wait for
+// helpers that are not there.
+TEST(LevelStructureDiameter, ThreadedSearchInAForkedProcess) {
+  const std::int32_t side = 40;
+  std::vector<std::vector<std::int32_t>> lists(static_cast<std::size_t>(side) * side);
+  for (std::int32_t y = 0; y < side; ++y)
+    for (std::int32_t x = 0; x < side; ++x)
+      for (std::int32_t dy = -1; dy <= 1; ++dy)
+        for (std::int32_t dx = -1; dx <= 1; ++dx) {
+          const std::int32_t a = x + dx, b = y + dy;
+          if ((dx | dy) == 0 || a < 0 || b < 0 || a >= side || b >= side) continue;
+          lists[static_cast<std::size_t>(x + side * y)].push_back(a + side * b + 1);
+        }
+  const Adjacency a = FromLists(lists);
+  auto search = [&](Diameter& d) {
+    std::vector<std::int32_t> degree = a.degree, connec = a.connec;
+    std::vector<std::int32_t> work(3 * static_cast<std::size_t>(2 * a.n + 1));
+    Graph g;
+    g.n = a.n;
+    g.degree = OneBased<std::int32_t>(degree.data(), degree.size());
+    g.rstart = OneBased<const std::int32_t>(a.rstart.data(), a.rstart.size());
+    g.connec = OneBased<std::int32_t>(connec.data(), connec.size());
+    Status st;
+    return DiameterSearch(g, OneBased<std::int32_t>(work.data(), work.size()), 1, 2 * a.n + 1, 1,
+                          a.n, d, st, 4, 8, true, 4);
+  };
+  Diameter parent;
+  ASSERT_TRUE(search(parent));
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    ::alarm(60);  // a search left waiting ends the child instead of the test run
+    Diameter d;
+    const bool same = search(d) && d.s1 == parent.s1 && d.s2 == parent.s2 && d.depth == parent.depth;
+    ::_exit(same ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child's search did not end";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(LevelStructureSorts, StableAndFlagged) {
