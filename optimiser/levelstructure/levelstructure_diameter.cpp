@@ -197,9 +197,21 @@ class Workers {
 
   bool prepared() const { return !runners_.empty(); }
 
+  // Begins to start a pool of HELPERS threads, before it is known whether the search
+  // will want it: starting a thread takes about as long as a structure of some
+  // thousand nodes.
+  void Begin(int helpers) {
+    if (helpers < 1) return;
+    try {
+      prep_ = std::thread([this, helpers] { pool_ = &BatchPool::Shared(helpers); });
+    } catch (const std::system_error&) {
+    }
+  }
+
   // Begins to make COUNT workers ready, mapping first the pages of ALSO, memory that
   // this thread is about to fill meanwhile.
   void Prepare(int count, std::pair<void*, std::size_t> also) {
+    Join();
     Allocate(count);
     try {
       prep_ = std::thread([this, count, also] {
@@ -414,13 +426,15 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
   auto column = [&](std::int32_t c) { return work.sub(num + (c - 1) * availb, availb); };
   std::int32_t fcol = 1, ccol = 2, bcol = 3;
   std::int32_t fdepth = 0, fwidth = 0;
+  // The workers that evaluate batches; their threads start while the first structure
+  // is built.
+  Workers workers_of(g.n);
+  if (min_batch > 0 && g.ifile <= 0 && threads > 1) workers_of.Begin(threads - 1);
   if (!GPSRLS(g, column(fcol), stnode, nleft, d.active, fdepth, fwidth, st)) return false;
   const std::int32_t mxdpth = availb - d.active - 1;
   const OneBased<const std::int32_t> key(g.degree.data(), g.degree.size());
-  // The summaries of a window (allocated at the first batch), and the workers that
-  // evaluate batches.
+  // The summaries of a window (allocated at the first batch).
   std::unique_ptr<LevelSizeBatch> batch;
-  Workers workers_of(g.n);
   std::mutex handout;
   std::condition_variable delivered;
   LocalGraph local;  // laid out at the first batch
