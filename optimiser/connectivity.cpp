@@ -14,6 +14,7 @@
 #include "optimiser/optmsg.h"
 #include "optimiser/optuni.h"
 #include "platform/format.h"
+#include "platform/prefault.h"
 #include "platform/units.h"
 #include "runtime/files.h"
 #include "runtime/messages.h"
@@ -521,6 +522,12 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
   // Out of core the slots are words of the MD file and always fit.
   l.side = l.ooc == 0 && static_cast<std::int64_t>(l.slots) * n > l.lim;
   if (l.side) l.store.Reset(n);
+  // Each page of the slots is written for the first time while the cards are read: a
+  // helper maps them in ahead of the lists.
+  if (!l.side && l.ooc == 0) {
+    const std::int64_t words = std::min<std::int64_t>(static_cast<std::int64_t>(l.slots) * n, l.lim);
+    platform::PrefaultForWrite(connec.data(), static_cast<std::size_t>(words) * sizeof(std::int32_t));
+  }
   for (std::int32_t i = 1; i <= n + 1; ++i) {
     rstart(i) = l.side ? 1 : 1 + (i - 1) * l.slots;
     excl(i) = 0;
