@@ -530,7 +530,13 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
   // one after the other at IEND; no slot grows then.
   // Out of core the slots are words of the MD file and always fit.
   l.side = l.ooc == 0 && static_cast<std::int64_t>(l.slots) * n > l.lim;
-  if (l.side) l.store.Reset(n, l.lim);
+  if (l.side) {
+    l.store.Reset(n, l.lim);
+    // The pool and then CONNEC, where the lists are laid out at IEND (and the renumbering
+    // works after them), are written for the first time: helpers map them in meanwhile.
+    platform::PrefaultForWrite(l.store.pool.data(), l.store.pool.capacity() * sizeof(std::int32_t));
+    platform::PrefaultForWrite(connec.data(), static_cast<std::size_t>(l.lim) * sizeof(std::int32_t));
+  }
   // Each page of the slots is written for the first time while the cards are read: a
   // helper maps them in ahead of the lists.
   if (!l.side && l.ooc == 0) {
