@@ -1,6 +1,7 @@
 // Prefaulting by helper threads (see prefault.h).
 #include "platform/prefault.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -104,5 +105,12 @@ void PrefaultForWrite(void* data, std::size_t bytes) {
 }
 
 void WaitForPrefaults() { H().JoinAll(); }
+
+void KeepFreedMemory() {
+  // Blocks below the mapping threshold come from the heap, and a heap whose free top
+  // stays below the trim threshold is not cut back.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
 
 }  // namespace platform

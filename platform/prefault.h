@@ -24,4 +24,10 @@ void PrefaultForWrite(void* data, std::size_t bytes);
 // Waits until every helper started so far has finished.
 void WaitForPrefaults();
 
+// From now on memory that the program frees stays with it for its next allocations
+// instead of going back to the system (up to blocks of 32 MB, which are mapped and
+// unmapped on their own), so that a later phase reuses the pages an earlier one
+// faulted in rather than faulting in fresh ones. Call it once, at the start.
+void KeepFreedMemory();
+
 }  // namespace platform
