@@ -14,6 +14,7 @@
 #include "optimiser/optmsg.h"
 #include "optimiser/optuni.h"
 #include "platform/format.h"
+#include "platform/prefault.h"
 #include "platform/units.h"
 #include "runtime/files.h"
 #include "runtime/messages.h"
@@ -42,49 +43,52 @@ void Maws(std::int32_t ifile, std::int64_t& ipt, std::int32_t nw, std::int32_t* 
 std::int32_t Ierr() { return quardo::DHSPAR().IERR; }
 
 // Lists of the nodes kept outside CONNEC while the cards are read, for a model whose
-// initial slots do not fit into CONNEC (see FIGELF). Each list is a chain of chunks
-// in one pool: kChunk entries and the index of the next chunk. Lists only grow, so
-// an entry is appended in constant time; at IEND the lists are laid out in CONNEC
-// one after the other.
+// initial slots do not fit into CONNEC (see FIGELF). Each list lies in one block of a
+// pool, so that reading it costs a cache miss or two; a list that outgrows its block
+// moves to a block twice as large at the end of the pool (the old one is left unused),
+// so an entry is appended in constant time on average. At IEND the lists are laid out
+// in CONNEC one after the other.
 struct SideLists {
-  static constexpr std::int32_t kChunk = 7;        // entries of a chunk
-  static constexpr std::int32_t kStride = kChunk + 1;
-  std::vector<std::int32_t> pool;   // chunks of kStride words, the last the link (-1 none)
-  std::vector<std::int32_t> first;  // first[i]: pool index of node i's first chunk, -1 none
-  std::vector<std::int32_t> tail;   // tail[i]: pool index of node i's last chunk
+  static constexpr std::int32_t kFirstRoom = 8;  // entries of a node's first block
+  std::vector<std::int32_t> pool;
+  std::vector<std::int64_t> start;  // start[i]: pool index of node i's block
+  std::vector<std::int32_t> room;   // room[i]: entries node i's block holds, 0 none
   std::int64_t words = 0;           // entries of all lists
 
-  void Reset(std::int32_t n) {
+  // LIM: the most entries the lists may hold in all.
+  void Reset(std::int32_t n, std::int32_t lim) {
     pool.clear();
-    first.assign(static_cast<std::size_t>(n) + 1, -1);
-    tail.assign(static_cast<std::size_t>(n) + 1, -1);
+    // A list's block holds less than twice its entries and the blocks it gave up less
+    // than its block: room for twice the most entries spares the copies of a growing
+    // pool in most models (pages that no list reaches cost nothing).
+    pool.reserve(2 * static_cast<std::size_t>(lim) + static_cast<std::size_t>(kFirstRoom) * n);
+    start.assign(static_cast<std::size_t>(n) + 1, 0);
+    room.assign(static_cast<std::size_t>(n) + 1, 0);
     words = 0;
+  }
+  // Node I's list (its first entries), or nullptr when it has none.
+  const std::int32_t* List(std::int32_t i) const {
+    const auto ui = static_cast<std::size_t>(i);
+    return room[ui] > 0 ? pool.data() + start[ui] : nullptr;
   }
   // Copies the D entries of node I's list into OUT(1..D).
   void Read(std::int32_t i, std::int32_t d, OneBased<std::int32_t> out) const {
-    std::int32_t c = first[static_cast<std::size_t>(i)];
-    for (std::int32_t k = 0; k < d; k += kChunk) {
-      const std::int32_t m = std::min(kChunk, d - k);
-      for (std::int32_t q = 0; q < m; ++q) out(static_cast<std::size_t>(k + q + 1)) = pool[c + q];
-      c = pool[c + kChunk];
-    }
+    const std::int32_t* list = List(i);
+    for (std::int32_t k = 0; k < d; ++k) out(static_cast<std::size_t>(k + 1)) = list[k];
   }
-  // Appends IN(D0+1..D) to node I's list of D0 entries.
+  // Appends IN(1..D-D0) to node I's list of D0 entries.
   void Append(std::int32_t i, std::int32_t d0, std::int32_t d, OneBased<const std::int32_t> in) {
     const auto ui = static_cast<std::size_t>(i);
-    for (std::int32_t k = d0; k < d; ++k) {
-      if (k % kChunk == 0) {
-        const auto c = static_cast<std::int32_t>(pool.size());
-        pool.resize(pool.size() + kStride, -1);
-        if (k == 0) {
-          first[ui] = c;
-        } else {
-          pool[tail[ui] + kChunk] = c;
-        }
-        tail[ui] = c;
-      }
-      pool[tail[ui] + k % kChunk] = in(static_cast<std::size_t>(k + 1));
+    if (d > room[ui]) {
+      const std::int32_t grown = std::max(d, room[ui] > 0 ? 2 * room[ui] : kFirstRoom);
+      const auto at = static_cast<std::int64_t>(pool.size());
+      pool.resize(pool.size() + static_cast<std::size_t>(grown));
+      if (d0 > 0) std::memcpy(pool.data() + at, pool.data() + start[ui], sizeof(std::int32_t) * d0);
+      start[ui] = at;
+      room[ui] = grown;
     }
+    std::int32_t* list = pool.data() + start[ui];
+    for (std::int32_t k = d0; k < d; ++k) list[k] = in(static_cast<std::size_t>(k - d0 + 1));
     words += d - d0;
   }
 };
@@ -322,11 +326,15 @@ std::int32_t ExtendInPlace(Lists& l, std::int32_t node, std::int32_t d0, std::in
 std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_error) {
   const OneBased<const std::int32_t> tmp_in(l.tmp.data(), l.tmp.size());
   const bool in_connec = !l.side && l.ooc <= 0;  // the lists lie in CONNEC
-  // The lists of the element's nodes lie apart in CONNEC: ask for all of them at once,
-  // so that their cache misses overlap instead of following one another.
+  // The lists of the element's nodes lie apart in CONNEC or the side store: ask for all
+  // of them at once, so that their cache misses overlap instead of following one another.
   if (in_connec) {
     for (std::int32_t j = 1; j <= nel; ++j) {
       __builtin_prefetch(l.connec.data() + (l.rstart(l.elnod(j)) - 1));
+    }
+  } else if (l.side) {
+    for (std::int32_t j = 1; j <= nel; ++j) {
+      if (const std::int32_t* list = l.store.List(l.elnod(j))) __builtin_prefetch(list);
     }
   }
   for (std::int32_t j = 1; j <= nel; ++j) {
@@ -338,28 +346,30 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
       if (st != 0) return st;
       continue;
     }
-    // A list in the side store or on the MD file is taken into TMP(1..D0), extended
-    // there and put back.
     if (l.side) {
-      l.store.Read(node, d0, l.tmp);
-    } else {
-      const std::int32_t st = ReadMdWords(l.ooc, l.rstart(node), d0, l.tmp.data());
-      if (st != 0) {
-        l.md_status = st;
-        return st;
-      }
-    }
-    // The list in TMP(1..d); DEGREE(node) stays d0 until written.
-    const std::int32_t d =
-        CollectMissing(l, l.tmp.data(), d0, j, nel, d0, gelmnt1, degree_error);
-    if (d < 0) return -1;
-    if (l.side) {
+      // The list is searched where it lies; the entries it lacks wait in TMP(1..).
+      const std::int32_t d =
+          CollectMissing(l, l.store.List(node), d0, j, nel, 0, gelmnt1, degree_error);
+      if (d < 0) return -1;
+      if (d == d0) continue;
       // The lists must fit into CONNEC once they are laid out one after the other.
       if (l.store.words + (d - d0) > l.lim) return NoRoom(l);
       l.store.Append(node, d0, d, tmp_in);
       l.degree(node) = d;
       continue;
     }
+    // A list on the MD file is taken into TMP(1..D0), extended there and written back;
+    // DEGREE(node) stays d0 until written.
+    {
+      const std::int32_t st = ReadMdWords(l.ooc, l.rstart(node), d0, l.tmp.data());
+      if (st != 0) {
+        l.md_status = st;
+        return st;
+      }
+    }
+    const std::int32_t d =
+        CollectMissing(l, l.tmp.data(), d0, j, nel, d0, gelmnt1, degree_error);
+    if (d < 0) return -1;
     const std::int32_t room_st = MakeRoom(l, node, d, !gelmnt1);
     if (room_st != 0) return room_st;
     l.degree(node) = d;
@@ -520,7 +530,19 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
   // one after the other at IEND; no slot grows then.
   // Out of core the slots are words of the MD file and always fit.
   l.side = l.ooc == 0 && static_cast<std::int64_t>(l.slots) * n > l.lim;
-  if (l.side) l.store.Reset(n);
+  if (l.side) {
+    l.store.Reset(n, l.lim);
+    // The pool and then CONNEC, where the lists are laid out at IEND (and the renumbering
+    // works after them), are written for the first time: helpers map them in meanwhile.
+    platform::PrefaultForWrite(l.store.pool.data(), l.store.pool.capacity() * sizeof(std::int32_t));
+    platform::PrefaultForWrite(connec.data(), static_cast<std::size_t>(l.lim) * sizeof(std::int32_t));
+  }
+  // Each page of the slots is written for the first time while the cards are read: a
+  // helper maps them in ahead of the lists.
+  if (!l.side && l.ooc == 0) {
+    const std::int64_t words = std::min<std::int64_t>(static_cast<std::int64_t>(l.slots) * n, l.lim);
+    platform::PrefaultForWrite(connec.data(), static_cast<std::size_t>(words) * sizeof(std::int32_t));
+  }
   for (std::int32_t i = 1; i <= n + 1; ++i) {
     rstart(i) = l.side ? 1 : 1 + (i - 1) * l.slots;
     excl(i) = 0;

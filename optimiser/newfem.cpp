@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <string>
 
@@ -18,6 +20,20 @@ namespace nivro {
 namespace {
 
 using runtime::OneBased;
+
+// V as Iw at OUT(0..WIDTH-1): right-aligned after blanks, or WIDTH stars when it does not
+// fit.
+void PutInteger(std::int64_t v, int width, char* out) {
+  char digits[24];
+  const auto r = std::to_chars(digits, digits + sizeof digits, v);
+  const auto n = static_cast<int>(r.ptr - digits);
+  if (n > width) {
+    std::memset(out, '*', static_cast<std::size_t>(width));
+    return;
+  }
+  std::memset(out, ' ', static_cast<std::size_t>(width - n));
+  std::memcpy(out + (width - n), digits, static_cast<std::size_t>(n));
+}
 
 // The first failed write of the copy (0 none); the copy stops at the next
 // record once it is set.
@@ -392,32 +408,28 @@ std::int32_t NEWFEM(std::string_view form, std::int32_t n, std::int32_t nnodes,
 
 std::int32_t WRTPRT(std::int32_t iunit, std::int64_t bw0, std::int64_t pr0, std::int64_t bw1,
                     std::int64_t pr1, std::int32_t nnodes, OneBased<const std::int32_t> newnum) {
-  // Iw prints stars for a number that does not fit its width.
-  auto field = [](std::int64_t v, int width) {
-    std::string s = std::to_string(v);
-    if (static_cast<int>(s.size()) > width) return std::string(static_cast<std::size_t>(width), '*');
-    return std::string(static_cast<std::size_t>(width) - s.size(), ' ') + s;
-  };
   const std::pair<std::string_view, std::int64_t> head[] = {
       {"BANDWIDTH BEFORE         :", bw0},
       {"PROFILE   BEFORE         :", pr0},
       {"BANDWIDTH  AFTER         :", bw1},
       {"PROFILE    AFTER         :", pr1}};
   for (const auto& [text, value] : head) {
-    std::string line = " ";
-    line += text;
-    line += field(value, 16);
-    if (int st = platform::WriteRecord(iunit, line)) return st;
+    char line[1 + 26 + 16];
+    line[0] = ' ';
+    std::memcpy(line + 1, text.data(), 26);
+    PutInteger(value, 16, line + 27);
+    if (int st = platform::WriteRecord(iunit, std::string_view(line, sizeof line))) return st;
   }
   for (std::string_view line : {"", " INTERNAL BEFORE   INTERNAL AFTER    ", ""}) {
     if (int st = platform::WriteRecord(iunit, line)) return st;
   }
+  // (6X,I6,12X,I6)
+  char line[30];
+  std::memset(line, ' ', sizeof line);
   for (std::int32_t k = 1; k <= nnodes; ++k) {
-    std::string line(6, ' ');
-    line += field(k, 6);
-    line.append(12, ' ');
-    line += field(newnum(k), 6);
-    if (int st = platform::WriteRecord(iunit, line)) return st;
+    PutInteger(k, 6, line + 6);
+    PutInteger(newnum(k), 6, line + 24);
+    if (int st = platform::WriteRecord(iunit, std::string_view(line, sizeof line))) return st;
   }
   return platform::FlushUnit(iunit);
 }

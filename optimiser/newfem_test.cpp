@@ -86,6 +86,27 @@ TEST_F(NewFemTest, RenumberingFileLayout) {
                                 "           3                 2"}));
 }
 
+// Iw: a number as wide as its field fills it, a negative one keeps its sign, a wider one
+// gives stars.
+TEST_F(NewFemTest, RenumberingFileFieldWidths) {
+  OpenOutput("R.PRT");
+  const V newnum = {1234567, 999999};
+  ASSERT_EQ(WRTPRT(OPTUNI().fem_out, 9999999999999999, 10000000000000000, -1, -123456789012345,
+                   2, CView(newnum)),
+            0);
+  platform::CloseUnit(OPTUNI().fem_out);
+  EXPECT_EQ(Lines("R.PRT"), (std::vector<std::string>{
+                                " BANDWIDTH BEFORE         :9999999999999999",
+                                " PROFILE   BEFORE         :****************",
+                                " BANDWIDTH  AFTER         :              -1",
+                                " PROFILE    AFTER         :-123456789012345",
+                                "",
+                                " INTERNAL BEFORE   INTERNAL AFTER    ",
+                                "",
+                                "           1            ******",
+                                "           2            999999"}));
+}
+
 TEST_F(NewFemTest, NodeFieldsOfSingleRecords) {
   const V newnum = {2, 3, 1};
   const std::vector<std::string> body = {

@@ -13,7 +13,9 @@
 
 namespace platform::unit {
 
-constexpr std::size_t kBufferSize = 64 * 1024;  // bytes buffered per direction
+constexpr std::size_t kBufferSize = 64 * 1024;         // bytes read ahead
+constexpr std::size_t kWriteBufferSize = 256 * 1024;   // output buffered before a write
+constexpr std::size_t kWriteAlignment = 4096;          // see Emit
 
 struct Unit {
   int fd = -1;

@@ -53,6 +53,29 @@ int FlushWrites(Unit& u) {
   return u.error;
 }
 
+namespace {
+
+// Writes out the buffered output up to the last multiple of kWriteAlignment of the
+// file's offsets and keeps the rest, so that the writes of a long output begin and end
+// on page boundaries: the page cache then takes whole pages (half pages split between
+// two writes cost the system more). Returns 0 or the unit's write status.
+int FlushWholePages(Unit& u) {
+  const auto end = static_cast<std::uint64_t>(u.wstart) + u.wbuf.size();
+  const std::size_t tail = static_cast<std::size_t>(end % kWriteAlignment);
+  if (tail >= u.wbuf.size()) return u.error;
+  const std::size_t head = u.wbuf.size() - tail;
+  int err = 0;
+  const auto* p = reinterpret_cast<const std::byte*>(u.wbuf.data());
+  if (OsPwrite(u.fd, {p, head}, u.wstart, &err) < 0 && u.error == 0) {
+    u.error = IosFromErrno(err, false);
+  }
+  u.wbuf.erase(0, head);
+  u.wstart += static_cast<std::int64_t>(head);
+  return u.error;
+}
+
+}  // namespace
+
 int Emit(Unit& u, std::string_view bytes, bool line_end) {
   if (u.error != 0) return u.error;
   if (u.read_only) return kIosReadOnly;
@@ -69,11 +92,15 @@ int Emit(Unit& u, std::string_view bytes, bool line_end) {
     u.truncate_pending = false;
   }
   u.created_empty = false;
-  if (u.wbuf.empty()) u.wstart = u.pos;
+  if (u.wbuf.empty()) {
+    u.wstart = u.pos;
+    // Room for a whole buffer at once: growing would copy it, into fresh pages each time.
+    if (u.wbuf.capacity() < kWriteBufferSize + kWriteAlignment) u.wbuf.reserve(kWriteBufferSize + kWriteAlignment);
+  }
   u.wbuf.append(bytes);
   if (line_end) u.wbuf.push_back('\n');
   u.pos += static_cast<std::int64_t>(bytes.size() + (line_end ? 1 : 0));
-  if (u.wbuf.size() >= kBufferSize) return FlushWrites(u);
+  if (u.wbuf.size() >= kWriteBufferSize) return FlushWholePages(u);
   return kIosOk;
 }
 

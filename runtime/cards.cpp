@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/iostat.h"
+#include "platform/prefault.h"
 #include "platform/units.h"
 
 namespace runtime {
@@ -267,10 +268,11 @@ int ReadFormattedCard(int unit, TextRef name, std::span<float, 4> values) {
     g_memo.cards.clear();
     // Room for the cards the file can hold (a card of the writer's form is a line of
     // 73 bytes) up to the most it keeps, at once: growing it would copy what it holds
-    // again and again. Pages that no card reaches are never touched.
+    // again and again. A helper maps its pages in while the cards are read.
     const std::int64_t bytes = platform::UnitFileSize(unit);
     const std::size_t lines = bytes > 0 ? static_cast<std::size_t>(bytes / (kCardLineLength + 1)) + 1 : 0;
     g_memo.cards.reserve(std::min(std::max<std::size_t>(lines, 1024), CardMemo::kMaxCards));
+    platform::PrefaultForWrite(g_memo.cards.data(), g_memo.cards.capacity() * sizeof(CardMemo::Entry));
     g_memo.cursor = 0;
   }
   std::uint64_t after_stamp = 0;

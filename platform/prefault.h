@@ -1,0 +1,33 @@
+// Prefaulting: a helper thread maps in the pages of a region that the program is about
+// to write for the first time, while the program does other work, so that its first
+// writes there do not each stop for a page fault.
+//
+// The pages are faulted in as a write would fault them (madvise MADV_POPULATE_WRITE),
+// which never changes what they hold: a page already mapped is left as it is, a new
+// one reads as zeros, as it would at its first write. The program may write the region
+// while the helper runs. On a kernel without that call nothing is done.
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// Regions below this size are not worth a thread: faulting them in costs less.
+inline constexpr std::size_t kPrefaultMinBytes = 256 * 1024;
+
+// Starts a helper thread that faults in the pages of [DATA, DATA+BYTES) for writing and
+// returns at once. The region must stay mapped writable memory of the process (a part
+// already unmapped is skipped). Regions below kPrefaultMinBytes are ignored. Every
+// helper is joined by WaitForPrefaults, and at the latest at process exit.
+void PrefaultForWrite(void* data, std::size_t bytes);
+
+// Waits until every helper started so far has finished.
+void WaitForPrefaults();
+
+// From now on memory that the program frees stays with it for its next allocations
+// instead of going back to the system (up to blocks of 32 MB, which are mapped and
+// unmapped on their own), so that a later phase reuses the pages an earlier one
+// faulted in rather than faulting in fresh ones. Call it once, at the start.
+void KeepFreedMemory();
+
+}  // namespace platform
