@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -46,17 +47,29 @@ Helpers& H() {
   return helpers;
 }
 
-// Faults in the job's pages a piece at a time, so that a failure (a piece unmapped
-// meanwhile, a kernel without the call) ends the work early.
+// The pages that hold any byte of [DATA, DATA+BYTES): they lie in its mapping.
+void PageRange(void* data, std::size_t bytes, std::uintptr_t& start, std::uintptr_t& end) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto first = reinterpret_cast<std::uintptr_t>(data);
+  start = first & ~(page - 1);
+  end = (first + bytes + page - 1) & ~(page - 1);
+}
+
+// Faults in the pages [START, END) a piece at a time, so that a failure (a piece
+// unmapped meanwhile, a kernel without the call) ends the work early.
+void PopulatePages(std::uintptr_t start, std::uintptr_t end) {
+  constexpr std::uintptr_t kPiece = 1 << 20;
+  for (std::uintptr_t p = start; p < end; p += kPiece) {
+    const std::uintptr_t n = end - p < kPiece ? end - p : kPiece;
+    if (::madvise(reinterpret_cast<void*>(p), n, MADV_POPULATE_WRITE) != 0) break;
+  }
+}
+
 void* Populate(void* arg) {
   Job* job = static_cast<Job*>(arg);
   // Started on a CPU of its own (see PrefaultForWrite); from now on any of the allowed.
   pthread_setaffinity_np(pthread_self(), sizeof job->allowed, &job->allowed);
-  constexpr std::uintptr_t kPiece = 1 << 20;
-  for (std::uintptr_t p = job->start; p < job->end; p += kPiece) {
-    const std::uintptr_t n = job->end - p < kPiece ? job->end - p : kPiece;
-    if (::madvise(reinterpret_cast<void*>(p), n, MADV_POPULATE_WRITE) != 0) break;
-  }
+  PopulatePages(job->start, job->end);
   delete job;
   return nullptr;
 }
@@ -82,12 +95,8 @@ void StartElsewhere(pthread_attr_t& attr, const cpu_set_t& allowed) {
 
 void PrefaultForWrite(void* data, std::size_t bytes) {
   if (data == nullptr || bytes < kPrefaultMinBytes) return;
-  // The pages that hold any byte of the region: they lie in its mapping.
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto first = reinterpret_cast<std::uintptr_t>(data);
   Job* job = new Job;
-  job->start = first & ~(page - 1);
-  job->end = (first + bytes + page - 1) & ~(page - 1);
+  PageRange(data, bytes, job->start, job->end);
   if (sched_getaffinity(0, sizeof job->allowed, &job->allowed) != 0) CPU_ZERO(&job->allowed);
   pthread_attr_t attr;
   pthread_attr_init(&attr);
@@ -105,6 +114,20 @@ void PrefaultForWrite(void* data, std::size_t bytes) {
 }
 
 void WaitForPrefaults() { H().JoinAll(); }
+
+void FreeBlock::operator()(void* p) const { std::free(p); }
+
+Block ZeroedBlock(std::size_t bytes) {
+  // calloc leaves memory fresh from the system unwritten: it is zero already.
+  return Block(static_cast<std::byte*>(std::calloc(bytes == 0 ? 1 : bytes, 1)));
+}
+
+void PopulateForWrite(void* data, std::size_t bytes) {
+  if (data == nullptr || bytes == 0) return;
+  std::uintptr_t start = 0, end = 0;
+  PageRange(data, bytes, start, end);
+  PopulatePages(start, end);
+}
 
 void KeepFreedMemory() {
   // Blocks below the mapping threshold come from the heap, and a heap whose free top

@@ -9,8 +9,25 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 namespace platform {
+
+// Frees a block of ZeroedBlock.
+struct FreeBlock {
+  void operator()(void* p) const;
+};
+using Block = std::unique_ptr<std::byte[], FreeBlock>;
+
+// BYTES zero bytes, aligned for any fundamental type (16 bytes); null when the system has
+// not that much. Memory fresh from the system is handed over as it is, unwritten, so
+// that its pages can be mapped in at once (PopulateForWrite) rather than one fault per
+// page as they are first written.
+Block ZeroedBlock(std::size_t bytes);
+
+// Faults in the pages of [DATA, DATA+BYTES) for writing now, on this thread, as the
+// helper of PrefaultForWrite does.
+void PopulateForWrite(void* data, std::size_t bytes);
 
 // Regions below this size are not worth a thread: faulting them in costs less.
 inline constexpr std::size_t kPrefaultMinBytes = 256 * 1024;

@@ -84,5 +84,32 @@ TEST(Prefault, RegionUnmappedMeanwhileIsHarmless) {
   WaitForPrefaults();
 }
 
+// The same on the calling thread, at once: every page mapped in, nothing changed; a
+// zeroed block reads as zeros however large.
+TEST(Prefault, PopulateNowAndZeroedBlocks) {
+  Region r;
+  ASSERT_NE(r.words, nullptr);
+  for (std::size_t i = 0; i < r.count; i += 1000) r.words[i] = static_cast<std::uint32_t>(i) + 7;
+  PopulateForWrite(reinterpret_cast<char*>(r.words) + 1, kBytes - 2);
+  PopulateForWrite(nullptr, 100);
+  PopulateForWrite(r.words, 0);
+  for (std::size_t i = 0; i < r.count; ++i)
+    ASSERT_EQ(r.words[i], i % 1000 == 0 ? static_cast<std::uint32_t>(i) + 7 : 0u) << "word " << i;
+  {
+    Region probe;
+    if (KernelPopulates(probe.words, 4096)) {
+      Region fresh;
+      PopulateForWrite(fresh.words, kBytes);
+      EXPECT_EQ(fresh.Resident(), kBytes / static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)));
+    }
+  }
+  for (const std::size_t bytes : {std::size_t{0}, std::size_t{40}, std::size_t{48} << 20}) {
+    const Block b = ZeroedBlock(bytes);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.get()) % 16, 0u);
+    for (std::size_t i = 0; i < bytes; i += 4093) ASSERT_EQ(b[i], std::byte{0}) << bytes << " at " << i;
+  }
+}
+
 }  // namespace
 }  // namespace platform

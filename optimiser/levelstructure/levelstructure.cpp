@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "optimiser/mdwords.h"
-#include "platform/memory.h"
+#include "platform/prefault.h"
 #include "optimiser/levelstructure/levelstructure_internal.h"
 
 namespace nivro {

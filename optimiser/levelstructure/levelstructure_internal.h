@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/memory.h"
+#include "platform/prefault.h"
 #include "runtime/onebased.h"
 
 namespace nivro {
