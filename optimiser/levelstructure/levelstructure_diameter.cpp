@@ -254,9 +254,21 @@ class Workers {
       runners_.back()->reserve(scratch_.get() + LevelSizeBatch::ScratchBytes(n_) * static_cast<std::size_t>(t));
     }
   }
+  // The pool and the scratch's pages, mapped in by the pool's threads in parts side by
+  // side (this thread takes the first).
   void Make(int count) {
     if (count > 1 && pool_ == nullptr) pool_ = &BatchPool::Shared(count - 1);
-    platform::PopulateForWrite(scratch_.get(), bytes_);
+    const int parts = pool_ == nullptr ? 1 : std::min(count, pool_->Helpers() + 1);
+    if (parts <= 1) {
+      platform::PopulateForWrite(scratch_.get(), bytes_);
+      return;
+    }
+    const std::function<void(int)> part = [this, parts](int t) {
+      const std::size_t from = bytes_ * static_cast<std::size_t>(t) / static_cast<std::size_t>(parts);
+      const std::size_t to = bytes_ * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(parts);
+      platform::PopulateForWrite(scratch_.get() + from, to - from);
+    };
+    pool_->Run(parts, part);
   }
 
   const std::int32_t n_;
