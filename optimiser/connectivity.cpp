@@ -55,8 +55,17 @@ struct SideLists {
   std::vector<std::int32_t> room;   // room[i]: entries node i's block holds, 0 none
   std::int64_t words = 0;           // entries of all lists
 
-  // LIM: the most entries the lists may hold in all.
-  void Reset(std::int32_t n, std::int32_t lim) {
+  // Helpers map in the pool's pages ahead of its end, and CONNEC's as far as the lists
+  // will reach once laid out there at IEND (they are written for the first time), a
+  // piece at a time as the lists grow: only pages that are about to be written.
+  static constexpr std::size_t kAheadWords = std::size_t{1} << 19;
+  std::size_t pool_mapped = 0;               // pool words asked for
+  const std::int32_t* pool_base = nullptr;   // the pool they lie in
+  std::int32_t* connec = nullptr;            // CONNEC(1..CONNEC_WORDS)
+  std::size_t connec_words = 0, connec_mapped = 0;
+
+  // LIM: the most entries the lists may hold in all, in CONNEC(1..LIM) at IEND.
+  void Reset(std::int32_t n, std::int32_t lim, std::int32_t* connec_first) {
     pool.clear();
     // A list's block holds less than twice its entries and the blocks it gave up less
     // than its block: room for twice the most entries spares the copies of a growing
@@ -65,6 +74,28 @@ struct SideLists {
     start.assign(static_cast<std::size_t>(n) + 1, 0);
     room.assign(static_cast<std::size_t>(n) + 1, 0);
     words = 0;
+    pool_mapped = connec_mapped = 0;
+    pool_base = pool.data();
+    connec = connec_first;
+    connec_words = static_cast<std::size_t>(std::max(lim, 0));
+    MapAhead();
+  }
+  void MapAhead() {
+    if (pool.data() != pool_base) {  // the pool moved: its words so far are written
+      pool_base = pool.data();
+      pool_mapped = pool.size();
+    }
+    if (pool.size() + kAheadWords / 2 > pool_mapped && pool_mapped < pool.capacity()) {
+      const std::size_t n = std::min(kAheadWords, pool.capacity() - pool_mapped);
+      platform::PrefaultForWrite(pool.data() + pool_mapped, n * sizeof(std::int32_t));
+      pool_mapped += n;
+    }
+    const auto w = static_cast<std::size_t>(words);
+    if (w + kAheadWords / 2 > connec_mapped && connec_mapped < connec_words) {
+      const std::size_t n = std::min(kAheadWords, connec_words - connec_mapped);
+      platform::PrefaultForWrite(connec + connec_mapped, n * sizeof(std::int32_t));
+      connec_mapped += n;
+    }
   }
   // Node I's list (its first entries), or nullptr when it has none.
   const std::int32_t* List(std::int32_t i) const {
@@ -90,6 +121,9 @@ struct SideLists {
     std::int32_t* list = pool.data() + start[ui];
     for (std::int32_t k = d0; k < d; ++k) list[k] = in(static_cast<std::size_t>(k - d0 + 1));
     words += d - d0;
+    if (pool.size() + kAheadWords / 2 > pool_mapped ||
+        static_cast<std::size_t>(words) + kAheadWords / 2 > connec_mapped)
+      MapAhead();
   }
 };
 
@@ -530,13 +564,7 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
   // one after the other at IEND; no slot grows then.
   // Out of core the slots are words of the MD file and always fit.
   l.side = l.ooc == 0 && static_cast<std::int64_t>(l.slots) * n > l.lim;
-  if (l.side) {
-    l.store.Reset(n, l.lim);
-    // The pool and then CONNEC, where the lists are laid out at IEND (and the renumbering
-    // works after them), are written for the first time: helpers map them in meanwhile.
-    platform::PrefaultForWrite(l.store.pool.data(), l.store.pool.capacity() * sizeof(std::int32_t));
-    platform::PrefaultForWrite(connec.data(), static_cast<std::size_t>(l.lim) * sizeof(std::int32_t));
-  }
+  if (l.side) l.store.Reset(n, l.lim, connec.data());
   // Each page of the slots is written for the first time while the cards are read: a
   // helper maps them in ahead of the lists.
   if (!l.side && l.ooc == 0) {
