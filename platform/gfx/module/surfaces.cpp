@@ -94,6 +94,13 @@ Handle Adopt(cairo_surface_t* image) {
   return S().surfaces.Add(std::move(rec));
 }
 
+// The path through POINTS (at least one), through pixel centres: an integer point lies
+// in the middle of its pixel.
+void TracePoints(cairo_t* cr, std::span<const Point> points) {
+  cairo_move_to(cr, points[0].x + 0.5, points[0].y + 0.5);
+  for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].x + 0.5, points[i].y + 0.5);
+}
+
 }  // namespace
 
 namespace internal {
@@ -139,9 +146,7 @@ void DrawPolyline(Handle surface, std::span<const Point> points, const Pen& pen)
   if (image == nullptr || points.size() < 2) return;
   cairo_t* cr = cairo_create(image);
   SetPen(cr, pen);
-  // Pixel centres: an integer point lies in the middle of its pixel.
-  cairo_move_to(cr, points[0].x + 0.5, points[0].y + 0.5);
-  for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].x + 0.5, points[i].y + 0.5);
+  TracePoints(cr, points);
   cairo_stroke(cr);
   cairo_destroy(cr);
 }
@@ -151,8 +156,7 @@ void DrawPolygon(Handle surface, std::span<const Point> points, Rgb fill, const 
   if (image == nullptr || points.size() < 3) return;
   cairo_t* cr = cairo_create(image);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_move_to(cr, points[0].x + 0.5, points[0].y + 0.5);
-  for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].x + 0.5, points[i].y + 0.5);
+  TracePoints(cr, points);
   cairo_close_path(cr);
   SetColour(cr, fill);
   if (outline != nullptr) {
