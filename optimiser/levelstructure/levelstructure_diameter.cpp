@@ -6,6 +6,7 @@
 // first position of level 1, AREA(AVAILB-k) is one past the last position of level k.
 #include "optimiser/levelstructure/levelstructure.h"
 #include "optimiser/levelstructure/levelstructure_internal.h"
+#include "platform/workers.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -17,91 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 namespace nivro {
 
 namespace {
-
-// Helper threads that evaluate batches beside the calling thread, kept for the life of
-// the process: starting and joining them costs more than the search of a model of some
-// ten thousand nodes. Between rounds they wait, blocked; the process ends without
-// joining them. Each round hands task t to helper t (task 0 is the caller's) and
-// returns once all are done; rounds of several callers follow one another.
-class BatchPool {
- public:
-  // The pool of this process, grown to HELPERS threads where the system gives them. A
-  // process forked from one with a pool starts its own (the helpers stay behind).
-  static BatchPool& Shared(int helpers) {
-    static std::mutex guard;
-    static BatchPool* pool = nullptr;
-    std::lock_guard<std::mutex> lock(guard);
-    if (pool == nullptr || pool->pid_ != ::getpid()) pool = new BatchPool;
-    pool->Grow(helpers);
-    return *pool;
-  }
-  int Helpers() const { return helpers_; }
-  BatchPool(const BatchPool&) = delete;
-  BatchPool& operator=(const BatchPool&) = delete;
-
-  // Runs TASK(0..COUNT-1), COUNT at most one more than the helpers.
-  void Run(int count, const std::function<void(int)>& task) {
-    std::lock_guard<std::mutex> round(round_mutex_);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      task_ = &task;
-      count_ = count;
-      pending_ = count - 1;
-      ++round_;
-    }
-    wake_.notify_all();
-    task(0);
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return pending_ == 0; });
-  }
-
- private:
-  BatchPool() : pid_(::getpid()) {}
-  ~BatchPool() = delete;  // never destroyed: see above
-
-  // A helper takes part from the round after the one under way when it is started.
-  void Grow(int helpers) {
-    std::lock_guard<std::mutex> round(round_mutex_);
-    while (helpers_ < helpers) {
-      const int id = helpers_ + 1;
-      const std::uint64_t seen = round_;  // no round runs: ROUND_MUTEX is held
-      try {
-        std::thread([this, id, seen] { Serve(id, seen); }).detach();
-      } catch (const std::system_error&) {
-        return;
-      }
-      helpers_ = id;
-    }
-  }
-
-  void Serve(int id, std::uint64_t seen) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [&] { return round_ != seen; });
-      seen = round_;
-      if (id >= count_) continue;
-      const std::function<void(int)>* task = task_;
-      lock.unlock();
-      (*task)(id);
-      lock.lock();
-      if (--pending_ == 0) done_.notify_one();
-    }
-  }
-
-  const pid_t pid_;
-  int helpers_ = 0;           // helpers 1..HELPERS_ serve the rounds
-  std::mutex round_mutex_;    // one round at a time
-  std::mutex mutex_;
-  std::condition_variable wake_, done_;
-  const std::function<void(int)>* task_ = nullptr;
-  int count_ = 0, pending_ = 0;
-  std::uint64_t round_ = 0;
-};
 
 // The graph that the batches walk: the unmarked nodes renumbered, those of the component
 // in the breadth-first order of FWD(1..ACTIVE) and then the others in their order, each
@@ -203,7 +122,7 @@ class Workers {
   void Begin(int helpers) {
     if (helpers < 1) return;
     try {
-      prep_ = std::thread([this, helpers] { pool_ = &BatchPool::Shared(helpers); });
+      prep_ = std::thread([this, helpers] { pool_ = &platform::WorkerPool::Shared(helpers); });
     } catch (const std::system_error&) {
     }
   }
@@ -231,12 +150,12 @@ class Workers {
       Allocate(count);
       Make(count);
     } else if (count > 1 && pool_ == nullptr) {
-      pool_ = &BatchPool::Shared(count - 1);
+      pool_ = &platform::WorkerPool::Shared(count - 1);
     }
     return pool_ == nullptr ? 1 : std::min(count, pool_->Helpers() + 1);
   }
 
-  BatchPool& pool() const { return *pool_; }
+  platform::WorkerPool& pool() const { return *pool_; }
   LevelSizeBatch& runner(int t) const { return *runners_[static_cast<std::size_t>(t)]; }
 
  private:
@@ -257,7 +176,7 @@ class Workers {
   // The pool and the scratch's pages, mapped in by the pool's threads in parts side by
   // side (this thread takes the first).
   void Make(int count) {
-    if (count > 1 && pool_ == nullptr) pool_ = &BatchPool::Shared(count - 1);
+    if (count > 1 && pool_ == nullptr) pool_ = &platform::WorkerPool::Shared(count - 1);
     const int parts = pool_ == nullptr ? 1 : std::min(count, pool_->Helpers() + 1);
     if (parts <= 1) {
       platform::PopulateForWrite(scratch_.get(), bytes_);
@@ -273,7 +192,7 @@ class Workers {
 
   const std::int32_t n_;
   std::thread prep_;
-  BatchPool* pool_ = nullptr;
+  platform::WorkerPool* pool_ = nullptr;
   platform::Block scratch_;
   std::size_t bytes_ = 0;
   std::vector<std::unique_ptr<LevelSizeBatch>> runners_;
@@ -284,8 +203,7 @@ class Workers {
 // batches for all of them, one of a 2-D mesh is shared out among them).
 int AutomaticThreads(std::int32_t n) {
   if (n < 4000) return 1;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(cores, 1u, 16u));
+  return platform::AutomaticHelpers() + 1;
 }
 
 // Undoes the marks of the nodes AREA(1..listed).
