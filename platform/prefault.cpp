@@ -1,5 +1,6 @@
 // Prefaulting by helper threads (see prefault.h).
 #include "platform/prefault.h"
+#include "platform/workers.h"
 
 #include <malloc.h>
 #include <pthread.h>
@@ -104,6 +105,7 @@ void PrefaultForWrite(void* data, std::size_t bytes) {
   Helpers& h = H();
   const std::lock_guard<std::mutex> hold(h.lock);
   pthread_t thread;
+  const HelperThreadStart quiet;
   if (pthread_create(&thread, &attr, Populate, job) == 0 ||
       pthread_create(&thread, nullptr, Populate, job) == 0) {
     h.threads.push_back(thread);

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include <pthread.h>
 #include <unistd.h>
 
 namespace platform {
@@ -49,6 +50,7 @@ struct WorkerPool::State {
       const int id = helpers + 1;
       const std::uint64_t seen = round;  // no round runs: ROUND_MUTEX is held
       try {
+        const HelperThreadStart quiet;
         std::thread([this, id, seen] { Serve(id, seen); }).detach();
       } catch (const std::system_error&) {
         return;
@@ -92,6 +94,14 @@ void WorkerPool::Run(int count, const std::function<void(int)>& task) {
   std::unique_lock<std::mutex> lock(s.mutex);
   s.done.wait(lock, [&] { return s.pending == 0; });
 }
+
+HelperThreadStart::HelperThreadStart() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &saved_);
+}
+
+HelperThreadStart::~HelperThreadStart() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
 
 int AutomaticHelpers() {
   const unsigned cores = std::thread::hardware_concurrency();

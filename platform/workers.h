@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include <signal.h>
+
 namespace platform {
 
 class WorkerPool {
@@ -29,6 +31,21 @@ class WorkerPool {
   ~WorkerPool() = delete;  // never destroyed: the helpers outlive any caller
   struct State;
   State* state_;
+};
+
+// While one lives, the calling thread blocks every signal, so that the threads it starts
+// meanwhile begin with every signal blocked: a signal sent to the process is then taken
+// by one of the program's own threads, which can hold it off (HoldTerminationSignals)
+// where no signal may come, and never by a helper.
+class HelperThreadStart {
+ public:
+  HelperThreadStart();
+  ~HelperThreadStart();
+  HelperThreadStart(const HelperThreadStart&) = delete;
+  HelperThreadStart& operator=(const HelperThreadStart&) = delete;
+
+ private:
+  sigset_t saved_;
 };
 
 // The helpers worth having on this machine beside the calling thread: one fewer than

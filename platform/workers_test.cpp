@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +50,31 @@ TEST(WorkerPool, RoundsOfTwoCallersFollowOneAnother) {
   caller();
   other.join();
   EXPECT_EQ(sum, 2L * 200 * (1 + 2 + 3 + 4));
+}
+
+bool Blocked(int sig) {
+  sigset_t now;
+  pthread_sigmask(SIG_BLOCK, nullptr, &now);
+  return sigismember(&now, sig) == 1;
+}
+
+// A helper never takes a signal sent to the process (the main thread may be holding
+// termination signals off); the starting thread's mask is as it was.
+TEST(WorkerPool, HelpersBlockEverySignalAndTheCallersMaskStays) {
+  ASSERT_FALSE(Blocked(SIGTERM));
+  WorkerPool& pool = WorkerPool::Shared(2);
+  std::vector<int> blocked(3, -1);
+  pool.Run(3, [&](int t) { blocked[static_cast<std::size_t>(t)] = Blocked(SIGTERM) && Blocked(SIGINT); });
+  EXPECT_EQ(blocked[1], 1);
+  EXPECT_EQ(blocked[2], 1);
+  EXPECT_EQ(blocked[0], 0);
+  bool in_thread = false;
+  {
+    const HelperThreadStart quiet;
+    std::thread([&] { in_thread = Blocked(SIGHUP); }).join();
+  }
+  EXPECT_TRUE(in_thread);
+  EXPECT_FALSE(Blocked(SIGHUP));
 }
 
 // A child forked after the pool has run starts a pool of its own instead of waiting for

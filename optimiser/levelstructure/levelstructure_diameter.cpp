@@ -122,6 +122,7 @@ class Workers {
   void Begin(int helpers) {
     if (helpers < 1) return;
     try {
+      const platform::HelperThreadStart quiet;
       prep_ = std::thread([this, helpers] { pool_ = &platform::WorkerPool::Shared(helpers); });
     } catch (const std::system_error&) {
     }
@@ -133,6 +134,7 @@ class Workers {
     Join();
     Allocate(count);
     try {
+      const platform::HelperThreadStart quiet;
       prep_ = std::thread([this, count, also] {
         platform::PopulateForWrite(also.first, also.second);
         Make(count);
