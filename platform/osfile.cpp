@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,9 @@ FaultState g_faults;
 
 // True when this call of kind `op` must fail; *err gets the errno then.
 bool Inject(OsOp op, int* err) {
+  // Calls come from helper threads too (the output's writer).
+  static std::mutex guard;
+  const std::lock_guard<std::mutex> hold(guard);
   FaultSlot& s = g_faults.slots[static_cast<int>(op)];
   bool fail = false;
   if (s.firing) {

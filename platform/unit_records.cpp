@@ -189,6 +189,25 @@ int WriteRecord(int unit, std::string_view record, bool no_advance) {
   return kIosOk;
 }
 
+int WriteRecordFilled(int unit, std::size_t length, RecordFill fill,
+                      std::span<const std::byte, kFillDataBytes> data) {
+  Unit* u = IsStandard(unit) ? nullptr : unit::Find(unit);
+  if (u == nullptr || u->record_flush || u->partial || length > kMaxFilledRecord ||
+      u->access != Access::kSequential || u->form != Form::kFormatted ||
+      (u->recl > 0 && static_cast<std::int64_t>(length) > u->recl)) {
+    // Made at once, and written (or refused) as WriteRecord does.
+    char small[kMaxFilledRecord];
+    std::string large(length > sizeof small ? length : 0, ' ');
+    char* text = length > sizeof small ? large.data() : small;
+    fill(data.data(), text);
+    return WriteRecord(unit, std::string_view(text, length));
+  }
+  const int rc = unit::EmitFilled(*u, length, fill, data);
+  if (rc != kIosOk) return rc;
+  u->line_len = 0;
+  return kIosOk;
+}
+
 int ReadRecord(int unit, std::string& record) {
   if (IsStandard(unit)) {
     if (unit == 5) return ReadStandardInput(record);

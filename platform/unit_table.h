@@ -2,6 +2,7 @@
 // record transfers, with the buffered byte stream of a sequential unit.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -17,6 +18,15 @@ constexpr std::size_t kBufferSize = 64 * 1024;         // bytes read ahead
 constexpr std::size_t kWriteBufferSize = 256 * 1024;   // output buffered before a write
 constexpr std::size_t kWriteAlignment = 4096;          // see Emit
 
+// A record of the write buffer whose bytes are made when the buffer is written out
+// (WriteRecordFilled).
+struct Fill {
+  std::uint32_t offset = 0;  // where its bytes lie in the buffer
+  std::uint32_t length = 0;
+  RecordFill fill = nullptr;
+  std::array<std::byte, kFillDataBytes> data{};
+};
+
 struct Unit {
   int fd = -1;
   std::string name;                 // file name as opened (resolved); empty for scratch
@@ -29,6 +39,7 @@ struct Unit {
   bool truncate_pending = false;    // the next write cuts the file at pos
   bool created_empty = false;       // this open created the file and nothing wrote it yet
   std::string wbuf;                 // output not yet written, starting at wstart
+  std::vector<Fill> fills;          // records of wbuf still to be made, in order
   std::int64_t wstart = 0;
   std::string rbuf;                 // input read ahead, starting at rstart
   std::int64_t rstart = 0;
@@ -83,13 +94,19 @@ std::string TrimName(std::string_view name);
 // Registers CloseAllUnits with atexit, once.
 void EnsureExitHook();
 
-// Writes out the buffered output. Returns 0 or the unit's write status.
+// Writes out the buffered output, and waits for what the writer thread still writes of
+// the unit's. Returns 0 or the unit's write status.
 int FlushWrites(Unit& u);
 
 // Appends bytes (and with LINE_END a line end after them) at the unit's position
 // (sequential), cutting the file there first when a rewind or read left it in the
-// middle. Returns 0 or a status.
+// middle. A full buffer is handed to the writer thread, which writes it while the
+// program goes on. Returns 0 or a status.
 int Emit(Unit& u, std::string_view bytes, bool line_end = false);
+
+// Appends a record of LENGTH bytes that FILL makes from DATA later, and a line end, as
+// Emit appends bytes.
+int EmitFilled(Unit& u, std::size_t length, RecordFill fill, std::span<const std::byte, kFillDataBytes> data);
 
 // Ends a record left open by a non-advancing write.
 int EndPartial(Unit& u);

@@ -5,13 +5,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/iostat.h"
 #include "platform/osfile.h"
 #include "platform/unit_table.h"
+#include "platform/workers.h"
 
 namespace platform {
 namespace unit {
@@ -42,28 +49,163 @@ void EnsureExitHook() {
   std::atexit([] { CloseAllUnits(); });
 }
 
-int FlushWrites(Unit& u) {
-  if (u.wbuf.empty()) return u.error;
-  int err = 0;
-  const auto* p = reinterpret_cast<const std::byte*>(u.wbuf.data());
-  if (OsPwrite(u.fd, {p, u.wbuf.size()}, u.wstart, &err) < 0 && u.error == 0) {
-    u.error = IosFromErrno(err, false);
+namespace {
+
+// Makes the records of FILLS in BYTES, on the worker pool's threads beside this one
+// when there are many and the pool is running.
+void MakeFills(std::string& bytes, std::vector<Fill>& fills) {
+  constexpr std::size_t kPerPart = 512;
+  auto make = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const Fill& f = fills[i];
+      f.fill(f.data.data(), bytes.data() + f.offset);
+    }
+  };
+  WorkerPool* pool = fills.size() >= 2 * kPerPart ? WorkerPool::Started() : nullptr;
+  if (pool == nullptr) {
+    make(0, fills.size());
+  } else {
+    const int parts = static_cast<int>(std::min<std::size_t>(fills.size() / kPerPart, static_cast<std::size_t>(pool->Helpers()) + 1));
+    const std::size_t n = fills.size();
+    pool->Run(parts, [&](int t) {
+      make(n * static_cast<std::size_t>(t) / static_cast<std::size_t>(parts),
+           n * static_cast<std::size_t>(t + 1) / static_cast<std::size_t>(parts));
+    });
   }
-  u.wbuf.clear();
-  return u.error;
+  fills.clear();
 }
 
-namespace {
+// The thread that writes out full buffers while the program goes on filling the next:
+// one buffer at a time, its records made first. The unit a buffer came from stays open
+// until its outcome is collected (every close, rewind or flush collects it first), and
+// its later writes wait for it, so that the file takes its bytes in order.
+class Writer {
+ public:
+  // The writer of this process, or nullptr when no thread is to be had (the buffers are
+  // then written at once). A process forked from one with a writer starts its own.
+  static Writer* Get() {
+    if (Writer* w = Running()) return w;
+    if (failed_) return nullptr;
+    Writer* w = new Writer;  // never destroyed: the thread outlives any caller
+    try {
+      const HelperThreadStart quiet;
+      std::thread([w] { w->Serve(); }).detach();
+    } catch (const std::system_error&) {
+      delete w;
+      failed_ = true;
+      return nullptr;
+    }
+    return writer_ = w;
+  }
+  // The writer when this process has started one, else nullptr.
+  static Writer* Running() { return writer_ != nullptr && writer_->pid_ == ::getpid() ? writer_ : nullptr; }
+
+  // Hands the first HEAD bytes of U's buffer, with their fills, to the thread; the rest
+  // of the buffer stays for U's next writes. The buffer before must have been collected.
+  void Start(Unit& u, std::size_t head) {
+    std::swap(job_.bytes, u.wbuf);
+    u.wbuf.reserve(kWriteBufferSize + kWriteAlignment);
+    u.wbuf.assign(job_.bytes, head);
+    job_.bytes.resize(head);
+    std::swap(job_.fills, u.fills);
+    u.fills.clear();
+    job_.unit = &u;
+    job_.fd = u.fd;
+    job_.start = u.wstart;
+    job_.error = 0;
+    u.wstart += static_cast<std::int64_t>(head);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      busy_ = true;
+    }
+    wake_.notify_one();
+  }
+
+  // Waits for the buffer handed over last, if it came from U, and gives U its outcome.
+  void CollectFor(const Unit& u) {
+    if (job_.unit == &u) Collect();
+  }
+
+  // Waits for the buffer handed over last and gives its unit the outcome.
+  void Collect() {
+    if (job_.unit == nullptr) return;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      done_.wait(lock, [this] { return !busy_; });
+    }
+    if (job_.unit->error == 0) job_.unit->error = job_.error;
+    job_.unit = nullptr;
+  }
+
+ private:
+  struct Job {
+    Unit* unit = nullptr;  // the unit of the buffer under way, until it is collected
+    int fd = -1;
+    std::int64_t start = 0;
+    std::string bytes;
+    std::vector<Fill> fills;
+    int error = 0;
+  };
+
+  Writer() : pid_(::getpid()) {}
+  ~Writer() = default;  // only for a writer whose thread never started
+
+  void Serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return busy_; });
+      lock.unlock();
+      MakeFills(job_.bytes, job_.fills);
+      int err = 0;
+      const auto* p = reinterpret_cast<const std::byte*>(job_.bytes.data());
+      if (OsPwrite(job_.fd, {p, job_.bytes.size()}, job_.start, &err) < 0) job_.error = IosFromErrno(err, false);
+      lock.lock();
+      busy_ = false;
+      done_.notify_one();
+    }
+  }
+
+  static inline Writer* writer_ = nullptr;
+  static inline bool failed_ = false;
+  const pid_t pid_;
+  Job job_;  // the thread's while BUSY_, the caller's otherwise
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  bool busy_ = false;
+};
 
 // Writes out the buffered output up to the last multiple of kWriteAlignment of the
 // file's offsets and keeps the rest, so that the writes of a long output begin and end
 // on page boundaries: the page cache then takes whole pages (half pages split between
-// two writes cost the system more). Returns 0 or the unit's write status.
+// two writes cost the system more). The writer thread writes it when there is one.
+// Returns 0 or the unit's write status.
+// Forgets the buffered output of a unit that failed. Returns its status.
+int DropWrites(Unit& u) {
+  u.wbuf.clear();
+  u.fills.clear();
+  return u.error;
+}
+
 int FlushWholePages(Unit& u) {
   const auto end = static_cast<std::uint64_t>(u.wstart) + u.wbuf.size();
   const std::size_t tail = static_cast<std::size_t>(end % kWriteAlignment);
   if (tail >= u.wbuf.size()) return u.error;
   const std::size_t head = u.wbuf.size() - tail;
+  // Records that reach into the rest are made now: the rest stays as bytes.
+  while (!u.fills.empty() && u.fills.back().offset + u.fills.back().length > head) {
+    const Fill& f = u.fills.back();
+    f.fill(f.data.data(), u.wbuf.data() + f.offset);
+    u.fills.pop_back();
+  }
+  Writer* w = Writer::Get();
+  if (w != nullptr) w->Collect();
+  // Nothing is written after a failure: the file keeps the bytes before it, no hole.
+  if (u.error != 0) return DropWrites(u);
+  if (w != nullptr) {
+    w->Start(u, head);
+    return kIosOk;
+  }
+  MakeFills(u.wbuf, u.fills);
   int err = 0;
   const auto* p = reinterpret_cast<const std::byte*>(u.wbuf.data());
   if (OsPwrite(u.fd, {p, head}, u.wstart, &err) < 0 && u.error == 0) {
@@ -74,9 +216,9 @@ int FlushWholePages(Unit& u) {
   return u.error;
 }
 
-}  // namespace
-
-int Emit(Unit& u, std::string_view bytes, bool line_end) {
+// The start of an append: the checks, the cut of the file where a rewind or read left
+// it, and the buffer's start. Returns 0 or a status.
+int BeginEmit(Unit& u) {
   if (u.error != 0) return u.error;
   if (u.read_only) return kIosReadOnly;
   u.stamp = ++T().last_stamp;
@@ -97,11 +239,49 @@ int Emit(Unit& u, std::string_view bytes, bool line_end) {
     // Room for a whole buffer at once: growing would copy it, into fresh pages each time.
     if (u.wbuf.capacity() < kWriteBufferSize + kWriteAlignment) u.wbuf.reserve(kWriteBufferSize + kWriteAlignment);
   }
-  u.wbuf.append(bytes);
-  if (line_end) u.wbuf.push_back('\n');
-  u.pos += static_cast<std::int64_t>(bytes.size() + (line_end ? 1 : 0));
+  return kIosOk;
+}
+
+// The end of an append of ADDED bytes.
+int EndEmit(Unit& u, std::size_t added) {
+  u.pos += static_cast<std::int64_t>(added);
   if (u.wbuf.size() >= kWriteBufferSize) return FlushWholePages(u);
   return kIosOk;
+}
+
+}  // namespace
+
+int FlushWrites(Unit& u) {
+  if (Writer* w = Writer::Running()) w->CollectFor(u);
+  if (u.wbuf.empty() || u.error != 0) return DropWrites(u);
+  MakeFills(u.wbuf, u.fills);
+  int err = 0;
+  const auto* p = reinterpret_cast<const std::byte*>(u.wbuf.data());
+  if (OsPwrite(u.fd, {p, u.wbuf.size()}, u.wstart, &err) < 0 && u.error == 0) {
+    u.error = IosFromErrno(err, false);
+  }
+  u.wbuf.clear();
+  return u.error;
+}
+
+int Emit(Unit& u, std::string_view bytes, bool line_end) {
+  if (const int rc = BeginEmit(u)) return rc;
+  u.wbuf.append(bytes);
+  if (line_end) u.wbuf.push_back('\n');
+  return EndEmit(u, bytes.size() + (line_end ? 1 : 0));
+}
+
+int EmitFilled(Unit& u, std::size_t length, RecordFill fill, std::span<const std::byte, kFillDataBytes> data) {
+  if (const int rc = BeginEmit(u)) return rc;
+  Fill f;
+  f.offset = static_cast<std::uint32_t>(u.wbuf.size());
+  f.length = static_cast<std::uint32_t>(length);
+  f.fill = fill;
+  std::memcpy(f.data.data(), data.data(), kFillDataBytes);
+  u.fills.push_back(f);
+  u.wbuf.resize(u.wbuf.size() + length);
+  u.wbuf.push_back('\n');
+  return EndEmit(u, length + 1);
 }
 
 int EndPartial(Unit& u) {

@@ -89,7 +89,8 @@ std::string ResolveName(std::string_view name);
 // Formatted sequential records. WriteRecord writes one record (a line); a
 // trailing "no advance" leaves the line open for the next write. Output is
 // buffered: a write failure may show only at a later write, FlushUnit or
-// CloseUnit, and once a unit failed every later write returns the same status.
+// CloseUnit, and once a unit failed every later write returns the same status (and
+// nothing more reaches the file: it keeps what was written before the failure).
 // Writing after REWIND, BACKSPACE or a read cuts the file at the position.
 // Returns 0, 26 unit not open, 31 an unformatted or direct unit, 66 a record
 // longer than a sequential RECL, 607 a unit opened for reading, 608 no space,
@@ -99,6 +100,18 @@ std::string ResolveName(std::string_view name);
 // skipped): 0, -1 at end of file, 26, 31, or 39 for a read error. Reading unit
 // 5 from standard input first flushes standard output (a prompt shows).
 int WriteRecord(int unit, std::string_view record, bool no_advance = false);
+
+// A formatted record whose text is made later, when the buffered output is written
+// out, so that the making of a long output's records can run beside the program: FILL
+// writes the record's LENGTH bytes at OUT from DATA. FILL must depend on DATA alone; it
+// may run on another thread, several at once. Otherwise as WriteRecord (one whole
+// record); a record of more than kMaxFilledRecord bytes, or one for standard output or
+// a unit that writes each record out at once, is made at once.
+inline constexpr std::size_t kFillDataBytes = 24;
+inline constexpr std::size_t kMaxFilledRecord = 256;
+using RecordFill = void (*)(const std::byte* data, char* out);
+int WriteRecordFilled(int unit, std::size_t length, RecordFill fill,
+                      std::span<const std::byte, kFillDataBytes> data);
 int ReadRecord(int unit, std::string& record);
 // ReadRecord without the copy: RECORD views the line where it lies in the unit's
 // read-ahead buffer, or a buffer of the reader's own when it does not lie there

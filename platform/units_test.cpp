@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/iostat.h"
@@ -524,9 +526,12 @@ TEST_F(UnitsTest, AFullDiskGives608AndAPrefixOfTheData) {
   // The Nth system write fails with ENOSPC, for N = 1, 2, ...: each run either
   // meets no failure and writes everything, or reports 608 (from a write, and
   // again from the close) and leaves a prefix of the lines in the file.
+  // 3000 lines fit in one buffer; 20000 make several, written behind the program's
+  // back, whose failure shows at a later write or at the close.
+  for (int count : {3000, 20000}) {
   std::string expected;
   std::vector<std::string> lines;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < count; ++i) {
     lines.push_back("line " + std::to_string(i) + std::string(60, '.'));
     expected += lines.back() + "\n";
   }
@@ -560,7 +565,84 @@ TEST_F(UnitsTest, AFullDiskGives608AndAPrefixOfTheData) {
       EXPECT_EQ(got, expected.substr(0, got.size())) << n;
     }
   }
-  EXPECT_TRUE(clean_run);
+  EXPECT_TRUE(clean_run) << count;
+  }
+}
+
+// Records made later, by their fill, from the data given with them.
+void FillNumber(const std::byte* data, char* out) {
+  std::uint32_t v;
+  std::memcpy(&v, data, sizeof v);
+  std::snprintf(out, 12, "%11u", v);
+  std::memcpy(out + 11, reinterpret_cast<const char*>(data) + 4, 20);
+}
+
+std::array<std::byte, kFillDataBytes> NumberData(std::uint32_t v) {
+  std::array<std::byte, kFillDataBytes> d;
+  std::memcpy(d.data(), &v, sizeof v);
+  std::memcpy(d.data() + 4, "|filled record text|", 20);
+  return d;
+}
+
+std::string NumberLine(std::uint32_t v) {
+  char t[12];
+  std::snprintf(t, sizeof t, "%11u", v);
+  return std::string(t) + "|filled record text|";
+}
+
+// Filled records among plain ones, over many buffers written behind, a flush and a
+// rewind in between: the file holds every record in the order written.
+TEST_F(UnitsTest, FilledRecordsAndBuffersWrittenBehindKeepTheirOrder) {
+  const std::string f = Path("filled.txt");
+  ASSERT_EQ(OpenUnit(kUnit, Params(f, OpenStatus::kNew)), 0);
+  std::string expected;
+  auto write = [&](std::uint32_t from, std::uint32_t to) {
+    for (std::uint32_t i = from; i < to; ++i) {
+      if (i % 7 == 3) {
+        const std::string plain = "plain " + std::to_string(i);
+        ASSERT_EQ(WriteRecord(kUnit, plain), 0);
+        expected += plain + "\n";
+      } else {
+        ASSERT_EQ(WriteRecordFilled(kUnit, 31, FillNumber, NumberData(i)), 0);
+        expected += NumberLine(i) + "\n";
+      }
+    }
+  };
+  write(0, 30000);
+  ASSERT_EQ(FlushUnit(kUnit), 0);
+  EXPECT_EQ(ReadFile(f), expected);
+  write(30000, 60000);
+  // A rewind waits for the buffers under way; what follows replaces the file.
+  ASSERT_EQ(RewindUnit(kUnit), 0);
+  const std::vector<std::string> lines = ReadAll(kUnit);
+  EXPECT_EQ(lines.size(), 60000u);
+  EXPECT_EQ(lines.back(), NumberLine(59999));
+  ASSERT_EQ(RewindUnit(kUnit), 0);
+  expected.clear();
+  write(60000, 100000);
+  ASSERT_EQ(CloseUnit(kUnit), 0);
+  EXPECT_EQ(ReadFile(f), expected);
+}
+
+// Where records cannot wait, a filled record is made at once: standard output, a unit
+// that writes each record out, a record longer than the longest kept.
+TEST_F(UnitsTest, FilledRecordsThatCannotWaitAreMadeAtOnce) {
+  std::vector<std::string> out;
+  SetStandardOutputForTest(&out);
+  ASSERT_EQ(WriteRecordFilled(6, 31, FillNumber, NumberData(42)), 0);
+  EXPECT_EQ(out, std::vector<std::string>{NumberLine(42)});
+  const std::string f = Path("each.txt");
+  ASSERT_EQ(OpenUnit(kUnit, Params(f, OpenStatus::kNew)), 0);
+  ASSERT_EQ(SetRecordFlush(kUnit, true), 0);
+  ASSERT_EQ(WriteRecordFilled(kUnit, 31, FillNumber, NumberData(7)), 0);
+  EXPECT_EQ(ReadFile(f), NumberLine(7) + "\n");
+  ASSERT_EQ(SetRecordFlush(kUnit, false), 0);
+  auto wide = [](const std::byte*, char* out) { std::memset(out, 'w', kMaxFilledRecord + 1); };
+  ASSERT_EQ(WriteRecordFilled(kUnit, kMaxFilledRecord + 1, wide, NumberData(0)), 0);
+  ASSERT_EQ(CloseUnit(kUnit), 0);
+  EXPECT_EQ(ReadFile(f), NumberLine(7) + "\n" + std::string(kMaxFilledRecord + 1, 'w') + "\n");
+  // A unit that is not open refuses it as WriteRecord does.
+  EXPECT_EQ(WriteRecordFilled(kUnit, 31, FillNumber, NumberData(1)), WriteRecord(kUnit, "x"));
 }
 
 TEST_F(UnitsTest, WriteAndReadErrorsOfTheSystem) {

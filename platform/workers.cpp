@@ -2,6 +2,7 @@
 #include "platform/workers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -15,7 +16,7 @@ namespace platform {
 
 struct WorkerPool::State {
   const pid_t pid = ::getpid();
-  int helpers = 0;         // helpers 1..HELPERS serve the rounds
+  std::atomic<int> helpers{0};  // helpers 1..HELPERS serve the rounds
   std::mutex round_mutex;  // one round at a time
   std::mutex mutex;
   std::condition_variable wake, done;
@@ -62,13 +63,22 @@ struct WorkerPool::State {
 
 WorkerPool::WorkerPool() : state_(new State) {}
 
+namespace {
+std::mutex g_guard;
+WorkerPool* g_pool = nullptr;
+}  // namespace
+
 WorkerPool& WorkerPool::Shared(int helpers) {
-  static std::mutex guard;
-  static WorkerPool* pool = nullptr;
-  std::lock_guard<std::mutex> lock(guard);
-  if (pool == nullptr || pool->state_->pid != ::getpid()) pool = new WorkerPool;
-  pool->state_->Grow(helpers);
-  return *pool;
+  std::lock_guard<std::mutex> lock(g_guard);
+  if (g_pool == nullptr || g_pool->state_->pid != ::getpid()) g_pool = new WorkerPool;
+  g_pool->state_->Grow(helpers);
+  return *g_pool;
+}
+
+WorkerPool* WorkerPool::Started() {
+  std::lock_guard<std::mutex> lock(g_guard);
+  if (g_pool == nullptr || g_pool->state_->pid != ::getpid()) return nullptr;
+  return g_pool->state_->helpers > 0 ? g_pool : nullptr;
 }
 
 int WorkerPool::Helpers() const { return state_->helpers; }

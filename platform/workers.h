@@ -15,6 +15,9 @@ class WorkerPool {
   // process forked from one with a pool starts its own (the helpers stay behind).
   static WorkerPool& Shared(int helpers);
 
+  // The pool of this process when it has been started with helpers, else nullptr.
+  static WorkerPool* Started();
+
   int Helpers() const;
 
   // Runs TASK(0..COUNT-1) and returns once all are done. With COUNT at most one more

@@ -494,11 +494,30 @@ int DecodeCardRecord(std::span<const std::byte> record, TextRef name,
   return 0;
 }
 
+namespace {
+
+// The line of a card whose name and values lie at DATA (see WriteCard).
+void FillCardLine(const std::byte* data, char* out) {
+  float values[kCardValueCount];
+  std::memcpy(values, data + kCardNameLength, sizeof values);
+  std::memcpy(out, data, kCardNameLength);
+  for (std::size_t i = 0; i < kCardValueCount; ++i) {
+    FormatCardField(values[i], out + kCardNameLength + i * kCardFieldWidth);
+  }
+}
+
+}  // namespace
+
 int WriteCard(int unit, bool formatted, std::string_view name, std::span<const float, 4> values) {
   if (formatted) {
-    std::array<char, kCardLineLength> line;
-    FormatCard(name, values, line);
-    return platform::WriteRecord(unit, std::string_view(line.data(), line.size()));
+    // The line is made when the output is written out, off this thread: a card's
+    // name (blank-padded) and values are all it depends on.
+    static_assert(kCardNameLength + sizeof(float) * kCardValueCount == platform::kFillDataBytes);
+    std::array<std::byte, platform::kFillDataBytes> data;
+    std::memset(data.data(), ' ', kCardNameLength);
+    std::memcpy(data.data(), name.data(), std::min(name.size(), kCardNameLength));
+    std::memcpy(data.data() + kCardNameLength, values.data(), sizeof(float) * kCardValueCount);
+    return platform::WriteRecordFilled(unit, kCardLineLength, FillCardLine, data);
   }
   std::array<std::byte, kCardRecordBytes> record;
   EncodeCardRecord(name, values, record);
