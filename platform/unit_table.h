@@ -6,8 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/units.h"
@@ -18,11 +21,31 @@ constexpr std::size_t kBufferSize = 64 * 1024;         // bytes read ahead
 constexpr std::size_t kWriteBufferSize = 256 * 1024;   // output buffered before a write
 constexpr std::size_t kWriteAlignment = 4096;          // see Emit
 
+// The bytes of the write buffer: grown without being written first, as most of them are
+// made later (a fill) or copied in at once.
+template <typename T>
+struct UnwrittenAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnwrittenAllocator<U>;
+  };
+  using std::allocator<T>::allocator;
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using OutBytes = std::vector<char, UnwrittenAllocator<char>>;
+
 // A record of the write buffer whose bytes are made when the buffer is written out
 // (WriteRecordFilled).
 struct Fill {
   std::uint32_t offset = 0;  // where its bytes lie in the buffer
-  std::uint32_t length = 0;
+  std::uint32_t length = 0;  // the record's, without the line end the fill adds
   RecordFill fill = nullptr;
   std::array<std::byte, kFillDataBytes> data{};
 };
@@ -38,7 +61,7 @@ struct Unit {
   std::int64_t pos = 0;             // byte offset of the next sequential transfer
   bool truncate_pending = false;    // the next write cuts the file at pos
   bool created_empty = false;       // this open created the file and nothing wrote it yet
-  std::string wbuf;                 // output not yet written, starting at wstart
+  OutBytes wbuf;                    // output not yet written, starting at wstart
   std::vector<Fill> fills;          // records of wbuf still to be made, in order
   std::int64_t wstart = 0;
   std::string rbuf;                 // input read ahead, starting at rstart

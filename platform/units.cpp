@@ -53,12 +53,13 @@ namespace {
 
 // Makes the records of FILLS in BYTES, on the worker pool's threads beside this one
 // when there are many and the pool is running.
-void MakeFills(std::string& bytes, std::vector<Fill>& fills) {
+void MakeFills(OutBytes& bytes, std::vector<Fill>& fills) {
   constexpr std::size_t kPerPart = 512;
   auto make = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
       const Fill& f = fills[i];
       f.fill(f.data.data(), bytes.data() + f.offset);
+      bytes[f.offset + f.length] = '\n';
     }
   };
   WorkerPool* pool = fills.size() >= 2 * kPerPart ? WorkerPool::Started() : nullptr;
@@ -105,7 +106,8 @@ class Writer {
   void Start(Unit& u, std::size_t head) {
     std::swap(job_.bytes, u.wbuf);
     u.wbuf.reserve(kWriteBufferSize + kWriteAlignment);
-    u.wbuf.assign(job_.bytes, head);
+    u.wbuf.resize(job_.bytes.size() - head);
+    if (!u.wbuf.empty()) std::memcpy(u.wbuf.data(), job_.bytes.data() + head, u.wbuf.size());
     job_.bytes.resize(head);
     std::swap(job_.fills, u.fills);
     u.fills.clear();
@@ -142,7 +144,7 @@ class Writer {
     Unit* unit = nullptr;  // the unit of the buffer under way, until it is collected
     int fd = -1;
     std::int64_t start = 0;
-    std::string bytes;
+    OutBytes bytes;
     std::vector<Fill> fills;
     int error = 0;
   };
@@ -192,9 +194,10 @@ int FlushWholePages(Unit& u) {
   if (tail >= u.wbuf.size()) return u.error;
   const std::size_t head = u.wbuf.size() - tail;
   // Records that reach into the rest are made now: the rest stays as bytes.
-  while (!u.fills.empty() && u.fills.back().offset + u.fills.back().length > head) {
+  while (!u.fills.empty() && u.fills.back().offset + u.fills.back().length + 1 > head) {
     const Fill& f = u.fills.back();
     f.fill(f.data.data(), u.wbuf.data() + f.offset);
+    u.wbuf[f.offset + f.length] = '\n';
     u.fills.pop_back();
   }
   Writer* w = Writer::Get();
@@ -211,7 +214,7 @@ int FlushWholePages(Unit& u) {
   if (OsPwrite(u.fd, {p, head}, u.wstart, &err) < 0 && u.error == 0) {
     u.error = IosFromErrno(err, false);
   }
-  u.wbuf.erase(0, head);
+  u.wbuf.erase(u.wbuf.begin(), u.wbuf.begin() + static_cast<std::ptrdiff_t>(head));
   u.wstart += static_cast<std::int64_t>(head);
   return u.error;
 }
@@ -266,8 +269,10 @@ int FlushWrites(Unit& u) {
 
 int Emit(Unit& u, std::string_view bytes, bool line_end) {
   if (const int rc = BeginEmit(u)) return rc;
-  u.wbuf.append(bytes);
-  if (line_end) u.wbuf.push_back('\n');
+  const std::size_t at = u.wbuf.size();
+  u.wbuf.resize(at + bytes.size() + (line_end ? 1 : 0));
+  if (!bytes.empty()) std::memcpy(u.wbuf.data() + at, bytes.data(), bytes.size());
+  if (line_end) u.wbuf.back() = '\n';
   return EndEmit(u, bytes.size() + (line_end ? 1 : 0));
 }
 
@@ -279,8 +284,8 @@ int EmitFilled(Unit& u, std::size_t length, RecordFill fill, std::span<const std
   f.fill = fill;
   std::memcpy(f.data.data(), data.data(), kFillDataBytes);
   u.fills.push_back(f);
-  u.wbuf.resize(u.wbuf.size() + length);
-  u.wbuf.push_back('\n');
+  // Neither the record nor its line end is written here: the fill makes both.
+  u.wbuf.resize(u.wbuf.size() + length + 1);
   return EndEmit(u, length + 1);
 }
 
