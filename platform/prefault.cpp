@@ -66,6 +66,16 @@ void PopulatePages(std::uintptr_t start, std::uintptr_t end) {
   }
 }
 
+// Asks that the whole large pages within [START, END) be backed by large pages, so that
+// mapping them in takes one fault each (a region this long is about to be written
+// throughout; what it holds does not change).
+void AdviseLargePages(std::uintptr_t start, std::uintptr_t end) {
+  constexpr std::uintptr_t kLarge = kLargeBlockBytes;
+  const std::uintptr_t from = (start + kLarge - 1) & ~(kLarge - 1);
+  const std::uintptr_t to = end & ~(kLarge - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 void* Populate(void* arg) {
   Job* job = static_cast<Job*>(arg);
   // Started on a CPU of its own (see PrefaultForWrite); from now on any of the allowed.
@@ -98,6 +108,7 @@ void PrefaultForWrite(void* data, std::size_t bytes) {
   if (data == nullptr || bytes < kPrefaultMinBytes) return;
   Job* job = new Job;
   PageRange(data, bytes, job->start, job->end);
+  AdviseLargePages(job->start, job->end);
   if (sched_getaffinity(0, sizeof job->allowed, &job->allowed) != 0) CPU_ZERO(&job->allowed);
   pthread_attr_t attr;
   pthread_attr_init(&attr);
@@ -117,9 +128,30 @@ void PrefaultForWrite(void* data, std::size_t bytes) {
 
 void WaitForPrefaults() { H().JoinAll(); }
 
-void FreeBlock::operator()(void* p) const { std::free(p); }
+void FreeBlock::operator()(void* p) const {
+  if (mapped > 0) {
+    ::munmap(p, mapped);
+  } else {
+    std::free(p);
+  }
+}
 
 Block ZeroedBlock(std::size_t bytes) {
+  if (bytes >= kLargeBlockBytes) {
+    // A mapping with room to align its start, cut to the aligned part; fresh mappings
+    // read as zeros.
+    const std::size_t length = (bytes + kLargeBlockBytes - 1) / kLargeBlockBytes * kLargeBlockBytes;
+    void* raw = ::mmap(nullptr, length + kLargeBlockBytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return Block();
+    const auto at = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t start = (at + kLargeBlockBytes - 1) & ~(std::uintptr_t{kLargeBlockBytes} - 1);
+    if (start > at) ::munmap(raw, start - at);
+    const std::uintptr_t end = at + length + kLargeBlockBytes;
+    if (end > start + length) ::munmap(reinterpret_cast<void*>(start + length), end - (start + length));
+    ::madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE);
+    return Block(reinterpret_cast<std::byte*>(start), FreeBlock{length});
+  }
   // calloc leaves memory fresh from the system unwritten: it is zero already.
   return Block(static_cast<std::byte*>(std::calloc(bytes == 0 ? 1 : bytes, 1)));
 }
@@ -128,6 +160,7 @@ void PopulateForWrite(void* data, std::size_t bytes) {
   if (data == nullptr || bytes == 0) return;
   std::uintptr_t start = 0, end = 0;
   PageRange(data, bytes, start, end);
+  AdviseLargePages(start, end);
   PopulatePages(start, end);
 }
 

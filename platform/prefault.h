@@ -15,6 +15,7 @@ namespace platform {
 
 // Frees a block of ZeroedBlock.
 struct FreeBlock {
+  std::size_t mapped = 0;  // the length of the block's own mapping; 0 for the heap's
   void operator()(void* p) const;
 };
 using Block = std::unique_ptr<std::byte[], FreeBlock>;
@@ -22,11 +23,15 @@ using Block = std::unique_ptr<std::byte[], FreeBlock>;
 // BYTES zero bytes, aligned for any fundamental type (16 bytes); null when the system has
 // not that much. Memory fresh from the system is handed over as it is, unwritten, so
 // that its pages can be mapped in at once (PopulateForWrite) rather than one fault per
-// page as they are first written.
+// page as they are first written. A block of kLargeBlockBytes or more is a mapping of
+// its own, aligned to that size and asked to be backed by large pages where the system
+// has them: one fault then maps in what takes 512 otherwise.
+inline constexpr std::size_t kLargeBlockBytes = 2 << 20;
 Block ZeroedBlock(std::size_t bytes);
 
 // Faults in the pages of [DATA, DATA+BYTES) for writing now, on this thread, as the
-// helper of PrefaultForWrite does.
+// helper of PrefaultForWrite does. Both ask for large pages where the region holds whole
+// ones (see ZeroedBlock).
 void PopulateForWrite(void* data, std::size_t bytes);
 
 // Regions below this size are not worth a thread: faulting them in costs less.

@@ -103,11 +103,20 @@ TEST(Prefault, PopulateNowAndZeroedBlocks) {
       EXPECT_EQ(fresh.Resident(), kBytes / static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)));
     }
   }
-  for (const std::size_t bytes : {std::size_t{0}, std::size_t{40}, std::size_t{48} << 20}) {
+  // Small blocks come from the heap, large ones (a length that is no whole number of
+  // large pages too) are mappings of their own: all writable to their last byte.
+  for (const std::size_t bytes : {std::size_t{0}, std::size_t{40}, kLargeBlockBytes - 1, (std::size_t{3} << 20) + 5,
+                                  std::size_t{48} << 20}) {
     const Block b = ZeroedBlock(bytes);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.get()) % 16, 0u);
     for (std::size_t i = 0; i < bytes; i += 4093) ASSERT_EQ(b[i], std::byte{0}) << bytes << " at " << i;
+    if (bytes > 0) {
+      PopulateForWrite(b.get(), bytes);
+      b[bytes - 1] = std::byte{9};
+      EXPECT_EQ(b[bytes - 1], std::byte{9});
+      EXPECT_EQ(b[0], std::byte{0});
+    }
   }
 }
 
