@@ -74,21 +74,58 @@ class LocalGraph {
         of_[x] = m;
       }
     }
-    std::int32_t used = 0;
-    for (std::int32_t k = 1; k <= m; ++k) {
+    // The lists of nodes 1..M in turn; on a large graph the nodes are shared out among
+    // the pool's threads, which first count each list's entries and then, once the
+    // lists' places are known, fill them (the same lists in the same order).
+    auto count = [&](std::int32_t k) {
       const std::int32_t x = old_[k - 1];
-      rstart_[k - 1] = used + 1;
       const std::int32_t first = g.rstart(x), len = std::abs(g.degree(x));
-      for (std::int32_t q = 0; q < len; ++q) {
-        const std::int32_t y = of_[g.connec(first + q)];
-        if (y != 0) connec_[used++] = y;
-      }
+      std::int32_t kept = 0;
+      for (std::int32_t q = 0; q < len; ++q) kept += of_[g.connec(first + q)] != 0;
       // A node whose neighbours are all marked keeps a positive degree (a zero one reads
       // as marked): it lists itself, which a structure that expands it has listed.
-      if (used + 1 == rstart_[k - 1]) connec_[used++] = k;
-      degree_[k - 1] = used + 1 - rstart_[k - 1];
+      return std::max(kept, 1);
+    };
+    auto fill = [&](std::int32_t k) {
+      const std::int32_t x = old_[k - 1];
+      const std::int32_t first = g.rstart(x), len = std::abs(g.degree(x));
+      std::int32_t at = rstart_[k - 1] - 1;
+      const std::int32_t start = at;
+      for (std::int32_t q = 0; q < len; ++q) {
+        const std::int32_t y = of_[g.connec(first + q)];
+        if (y != 0) connec_[at++] = y;
+      }
+      if (at == start) connec_[at++] = k;
+      return at - start;
+    };
+    constexpr std::size_t kPerPart = 1 << 17;  // list entries worth a thread's part
+    platform::WorkerPool* pool = g.connec.size() >= 2 * kPerPart ? platform::WorkerPool::Started() : nullptr;
+    const int parts = pool == nullptr ? 1
+                                      : static_cast<int>(std::min<std::size_t>(g.connec.size() / kPerPart,
+                                                                               static_cast<std::size_t>(pool->Helpers()) + 1));
+    auto part_of = [&](int t, auto&& each) {
+      const std::int32_t from = static_cast<std::int32_t>(static_cast<std::int64_t>(m) * t / parts) + 1;
+      const std::int32_t to = static_cast<std::int32_t>(static_cast<std::int64_t>(m) * (t + 1) / parts);
+      for (std::int32_t k = from; k <= to; ++k) each(k);
+    };
+    std::int32_t used = 0;
+    if (parts > 1) {
+      pool->Run(parts, [&](int t) { part_of(t, [&](std::int32_t k) { degree_[k - 1] = count(k); }); });
+      for (std::int32_t k = 1; k <= m; ++k) {
+        rstart_[k - 1] = used + 1;
+        used += degree_[k - 1];
+      }
+      rstart_[m] = used + 1;
+      pool->Run(parts, [&](int t) { part_of(t, fill); });
+    } else {
+      // Alone, in one sweep: each list where the one before ended.
+      for (std::int32_t k = 1; k <= m; ++k) {
+        rstart_[k - 1] = used + 1;
+        degree_[k - 1] = fill(k);
+        used += degree_[k - 1];
+      }
+      rstart_[m] = used + 1;
     }
-    rstart_[m] = used + 1;
     graph.n = m;
     graph.degree = OneBased<std::int32_t>(degree_, static_cast<std::size_t>(m));
     graph.rstart = OneBased<const std::int32_t>(rstart_, static_cast<std::size_t>(m) + 1);

@@ -837,6 +837,73 @@ TEST(LevelStructureDiameter, ThreadedSearchInAForkedProcess) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A graph large enough for the batches' graph to be laid out by the pool's threads (a
+// shuffled 3-D grid of some 300,000 list entries): the same start and end node, depth,
+// widths and columns as the search that judges every root alone.
+TEST(LevelStructureDiameter, LargeShuffledGridOnThreadsEqualsOneByOne) {
+  const std::int32_t side = 24;
+  const std::int32_t n = side * side * side;
+  std::vector<std::int32_t> label(static_cast<std::size_t>(n));
+  for (std::int32_t i = 0; i < n; ++i) label[static_cast<std::size_t>(i)] = i + 1;
+  std::mt19937 rng(77);
+  std::shuffle(label.begin(), label.end(), rng);
+  std::vector<std::vector<std::int32_t>> lists(static_cast<std::size_t>(n));
+  auto id = [&](std::int32_t x, std::int32_t y, std::int32_t z) { return x + side * (y + side * z); };
+  for (std::int32_t z = 0; z < side; ++z)
+    for (std::int32_t y = 0; y < side; ++y)
+      for (std::int32_t x = 0; x < side; ++x)
+        for (std::int32_t dz = -1; dz <= 1; ++dz)
+          for (std::int32_t dy = -1; dy <= 1; ++dy)
+            for (std::int32_t dx = -1; dx <= 1; ++dx) {
+              const std::int32_t a = x + dx, b = y + dy, c = z + dz;
+              if ((dx | dy | dz) == 0 || a < 0 || b < 0 || c < 0 || a >= side || b >= side || c >= side) continue;
+              lists[static_cast<std::size_t>(label[static_cast<std::size_t>(id(x, y, z))] - 1)].push_back(
+                  label[static_cast<std::size_t>(id(a, b, c))]);
+            }
+  const Adjacency a = FromLists(lists);
+  ASSERT_GT(a.connec.size(), std::size_t{1} << 18);
+  const std::int32_t availb = 2 * a.n + 1;
+  struct Run {
+    bool ok = false;
+    Diameter d;
+    std::vector<std::int32_t> work;
+  };
+  auto search = [&](std::int32_t min_batch, int threads) {
+    Run r;
+    std::vector<std::int32_t> degree = a.degree, connec = a.connec;
+    r.work.assign(3 * static_cast<std::size_t>(availb), 0);
+    Graph g;
+    g.n = a.n;
+    g.degree = OneBased<std::int32_t>(degree.data(), degree.size());
+    g.rstart = OneBased<const std::int32_t>(a.rstart.data(), a.rstart.size());
+    g.connec = OneBased<std::int32_t>(connec.data(), connec.size());
+    Status st;
+    r.ok = DiameterSearch(g, OneBased<std::int32_t>(r.work.data(), r.work.size()), 1, availb,
+                          label[0], a.n, r.d, st, min_batch, LevelSizeBatch::kLanes, true, threads);
+    EXPECT_EQ(degree, a.degree) << "marks left behind";
+    return r;
+  };
+  const Run one = search(0, 1);
+  const Run all = search(1, 8);
+  ASSERT_TRUE(one.ok);
+  ASSERT_TRUE(all.ok);
+  EXPECT_EQ(all.d.s1, one.d.s1);
+  EXPECT_EQ(all.d.s2, one.d.s2);
+  EXPECT_EQ(all.d.depth, one.d.depth);
+  EXPECT_EQ(all.d.wf, one.d.wf);
+  EXPECT_EQ(all.d.wb, one.d.wb);
+  ASSERT_EQ(all.d.fcol, one.d.fcol);
+  ASSERT_EQ(all.d.bcol, one.d.bcol);
+  // The forward and the best column: node lists and level pointers.
+  for (std::int32_t c : {one.d.fcol, one.d.bcol}) {
+    const std::size_t base = static_cast<std::size_t>(c - 1) * availb;
+    for (std::int32_t k = 1; k <= one.d.active; ++k)
+      ASSERT_EQ(all.work[base + k - 1], one.work[base + k - 1]) << "column " << c;
+    for (std::int32_t k = availb - one.d.depth; k <= availb; ++k)
+      ASSERT_EQ(all.work[base + k - 1], one.work[base + k - 1]) << "column " << c;
+  }
+}
+
 TEST(LevelStructureSorts, StableAndFlagged) {
   std::mt19937 rng(99);
   for (std::int32_t n : {2, 3, 15, 16, 17, 33, 100, 1000}) {
