@@ -80,6 +80,10 @@ void REDCRD(std::string_view form, runtime::TextRef name, std::span<float, 4> va
   if (st != 0) FatalRead(unit, st, formatted);
 }
 
+std::int64_t SkipHeldCards(std::string_view form, std::string_view name) {
+  return IsFormatted(form) ? runtime::SkipMemoCards(OPTUNI().fem_in, name) : 0;
+}
+
 void REDLIN(std::string_view form, runtime::TextRef line) {
   int unit = OPTUNI().fem_in;
   bool formatted = IsFormatted(form);

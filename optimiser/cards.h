@@ -36,6 +36,11 @@ void REDCRD(std::string_view form, runtime::TextRef name, std::span<float, 4> va
 // Reads the next text line (72 characters, blank-padded) of the FEM input.
 void REDLIN(std::string_view form, runtime::TextRef line);
 
+// Steps over the cards named NAME that come next on the FEM input where the cards of an
+// earlier pass hold them (runtime::SkipMemoCards): as many reads of them would. Returns
+// how many; the card after them is read as usual.
+std::int64_t SkipHeldCards(std::string_view form, std::string_view name);
+
 // Writes one card to the FEM output. Returns 0 or the I/O status of the write
 // (once the unit failed, every later write gives that status); nothing is
 // reported here, the caller reports the failure with the output's name.

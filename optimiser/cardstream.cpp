@@ -47,6 +47,7 @@ void SkipTdRecord(std::string_view form, Card& card) {
 
 void SkipRun(std::string_view form, Card& card) {
   const Card first = card;
+  SkipHeldCards(form, first.Name());
   do {
     ReadCard(form, card);
   } while (card.name == first.name);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "commandline/cmdfiles.h"
 #include "commandline/questions.h"
+#include "optimiser/cards.h"
 #include "optimiser/cardstream.h"
 #include "optimiser/optmsg.h"
 #include "optimiser/optuni.h"
@@ -272,7 +274,8 @@ void CNTNOD(std::string_view form, std::int32_t& count) {
   ReadCard(form, card);
   while (!NameIs(card, "IEND")) {
     if (NameIs(card, "GCOORD")) {
-      if (count < 2147483647) count += 1;
+      const std::int64_t more = 1 + SkipHeldCards(form, "GCOORD");
+      count = static_cast<std::int32_t>(std::min<std::int64_t>(count + more, 2147483647));
       ReadCard(form, card);
     } else if (NameIs(card, "DATE") || NameIs(card, "TEXT")) {
       SkipLines(form, Anint(card.value(3)));

@@ -531,6 +531,36 @@ int ReadCard(int unit, bool formatted, TextRef name, std::span<float, 4> values)
   return DecodeCardRecord(g_read.record, name, values);
 }
 
+std::int64_t SkipMemoCards(int unit, std::string_view name) {
+  char want[kCardNameLength];
+  std::memset(want, ' ', sizeof want);
+  std::memcpy(want, name.data(), std::min(name.size(), sizeof want));
+  std::uint64_t stamp = 0;
+  std::int64_t pos = 0;
+  if (!platform::RecordPlace(unit, stamp, pos) || g_memo.unit != unit || g_memo.stamp != stamp) return 0;
+  const std::vector<CardMemo::Entry>& cards = g_memo.cards;
+  std::size_t i = g_memo.cursor;
+  if (i >= cards.size() || cards[i].pos() != pos) {
+    if (cards.empty() || pos > cards.back().pos()) return 0;
+    i = static_cast<std::size_t>(std::lower_bound(cards.begin(), cards.end(), pos,
+                                                  [](const CardMemo::Entry& e, std::int64_t p) { return e.pos() < p; }) -
+                                 cards.begin());
+  }
+  // Cards one after the other, each where the one before ends: a line between them that
+  // is not a card (or one the memo does not hold) ends the stretch.
+  const std::size_t first = i;
+  while (i < cards.size() && cards[i].pos() == pos && std::memcmp(cards[i].name, want, sizeof want) == 0) {
+    pos = cards[i].next();
+    ++i;
+  }
+  if (i == first) return 0;
+  g_memo.cursor = i;
+  g_read.hit_unit = unit;  // the last card stepped over is the last one read
+  g_read.hit_pos = cards[i - 1].pos();
+  platform::SkipRecord(unit, pos);
+  return static_cast<std::int64_t>(i - first);
+}
+
 int WriteTextLine(int unit, bool formatted, std::string_view line) {
   std::array<char, kTextLineLength> text;
   std::memset(text.data(), ' ', text.size());

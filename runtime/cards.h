@@ -75,6 +75,13 @@ int DecodeCardRecord(std::span<const std::byte> record, TextRef name,
 int WriteCard(int unit, bool formatted, std::string_view name, std::span<const float, 4> values);
 int ReadCard(int unit, bool formatted, TextRef name, std::span<float, 4> values);
 
+// Steps over the cards named NAME (cut or blank-padded to 8 characters) that come next
+// on formatted UNIT, as far as the cards read on an earlier pass (or parsed ahead) hold
+// them one after the other: the same as reading them one by one, without a transfer
+// each. Returns how many (0 when the next card is not one of them or is not held). The
+// card after them is read as usual.
+std::int64_t SkipMemoCards(int unit, std::string_view name);
+
 // Writes LINE as A72: cut or blank-padded to 72 characters.
 int WriteTextLine(int unit, bool formatted, std::string_view line);
 // Reads a text line as A72 into LINE (cut or blank-padded to its length).
