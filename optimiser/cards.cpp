@@ -84,6 +84,10 @@ std::int64_t SkipHeldCards(std::string_view form, std::string_view name) {
   return IsFormatted(form) ? runtime::SkipMemoCards(OPTUNI().fem_in, name) : 0;
 }
 
+std::int64_t SkipHeldCardsWhile(std::string_view form, bool (*take)(std::string_view name)) {
+  return IsFormatted(form) ? runtime::SkipMemoCardsWhile(OPTUNI().fem_in, take) : 0;
+}
+
 void REDLIN(std::string_view form, runtime::TextRef line) {
   int unit = OPTUNI().fem_in;
   bool formatted = IsFormatted(form);

@@ -40,6 +40,8 @@ void REDLIN(std::string_view form, runtime::TextRef line);
 // earlier pass hold them (runtime::SkipMemoCards): as many reads of them would. Returns
 // how many; the card after them is read as usual.
 std::int64_t SkipHeldCards(std::string_view form, std::string_view name);
+// The same for the cards whose names (8 characters, blank-padded) TAKE accepts.
+std::int64_t SkipHeldCardsWhile(std::string_view form, bool (*take)(std::string_view name));
 
 // Writes one card to the FEM output. Returns 0 or the I/O status of the write
 // (once the unit failed, every later write gives that status); nothing is

@@ -268,6 +268,19 @@ void OPEPRT(std::int32_t iunit, runtime::TextRef name) {
   }
 }
 
+namespace {
+
+// A card that the node count reads past as part of a run of other cards: any but
+// GCOORD, DATE, TEXT, a TD record and IEND.
+bool PassedByCount(std::string_view name) {
+  Card card;
+  std::memcpy(card.name.data(), name.data(), card.name.size());
+  return !NameIs(card, "GCOORD") && !NameIs(card, "DATE") && !NameIs(card, "TEXT") && !IsTdName(card) &&
+         !NameIs(card, "IEND");
+}
+
+}  // namespace
+
 void CNTNOD(std::string_view form, std::int32_t& count) {
   count = 0;
   Card card;
@@ -284,6 +297,8 @@ void CNTNOD(std::string_view form, std::int32_t& count) {
       SkipTdRecord(form, card);
     } else {
       SkipRun(form, card);
+      // Every card up to the next that the count looks at goes the same way.
+      if (PassedByCount(card.Name()) && SkipHeldCardsWhile(form, PassedByCount) > 0) ReadCard(form, card);
     }
   }
 }

@@ -12,6 +12,7 @@
 
 #include "commandline/testutil.h"
 #include "optimiser/optuni.h"
+#include "optimiser/testfem.h"
 #include "platform/osfile.h"
 #include "platform/units.h"
 
@@ -178,6 +179,39 @@ TEST_F(AsideOutputTest, RenumberingFileIsWrittenAside) {
   EXPECT_EQ(ReadFile(dir_ / "RENUM.PRT"), "LINES\n");
   EXPECT_EQ(ReadFile(dir_ / "RENUM.PRT.bak"), "OLDER\n");
   EXPECT_EQ(PendingOutputName(OPTUNI().renum), "");
+}
+
+// The node count, on a first pass and again on passes that take the cards read before:
+// the GCOORD cards of every run are counted, and the lines of DATE, TEXT and TD records
+// are never taken for cards, even where they read as cards named GCOORD.
+using CountTest = testing::FemFileTest;
+TEST_F(CountTest, CountsTheSameOnEveryPass) {
+  using testing::CardLine;
+  std::vector<std::string> lines = {CardLine("IDENT", 1, 0, 0), CardLine("DATE", 1, 0, 2, 72),
+                                    CardLine("GCOORD", 90, 0, 0, 0), CardLine("GCOORD", 91, 0, 0, 0)};
+  for (int k = 1; k <= 7; ++k) lines.push_back(CardLine("GNODE", static_cast<float>(k), static_cast<float>(k), 1, 0));
+  for (int k = 1; k <= 7; ++k) lines.push_back(CardLine("GCOORD", static_cast<float>(k), 0, 0, 0));
+  for (int e = 1; e <= 5; ++e) testing::AddGelmnt1(lines, e, 24, {e, e + 1, e + 2, e + 3});
+  lines.push_back(CardLine("TEXT", 1, 0, 1, 72));
+  lines.push_back(CardLine("GCOORD", 92, 0, 0, 0));  // the TEXT record's line
+  lines.push_back(CardLine("BNBCD", 1, 6, 4, 4));
+  lines.push_back(CardLine("", 4, 4, 4, 4));
+  // A TD record of 8 words (one continuation card) and one line, 100 * 1 in value 3.
+  lines.push_back(CardLine("TDNODE", 8, 1, 100, 0));
+  lines.push_back(CardLine("", 0, 0, 0, 0));
+  lines.push_back(CardLine("GCOORD", 93, 0, 0, 0));  // the TD record's line
+  lines.push_back(CardLine("GCOORD", 8, 0, 0, 0));
+  lines.push_back(CardLine("GELMNT1", 6, 6, 24));
+  lines.push_back(CardLine("", 1, 2, 3, 4));
+  lines.push_back(CardLine("GCOORD", 9, 0, 0, 0));
+  lines.push_back(CardLine("IEND", 0, 0, 0, 0));
+  OpenInput(lines);
+  for (int pass = 0; pass < 3; ++pass) {
+    ASSERT_EQ(platform::RewindUnit(OPTUNI().fem_in), 0);
+    std::int32_t count = 0;
+    CNTNOD("FORMATTED", count);
+    EXPECT_EQ(count, 9) << "pass " << pass;
+  }
 }
 
 }  // namespace

@@ -531,10 +531,12 @@ int ReadCard(int unit, bool formatted, TextRef name, std::span<float, 4> values)
   return DecodeCardRecord(g_read.record, name, values);
 }
 
-std::int64_t SkipMemoCards(int unit, std::string_view name) {
-  char want[kCardNameLength];
-  std::memset(want, ' ', sizeof want);
-  std::memcpy(want, name.data(), std::min(name.size(), sizeof want));
+namespace {
+
+// Steps over the held cards that come next on UNIT as long as TAKE(name) holds for
+// each (see SkipMemoCards).
+template <typename Take>
+std::int64_t SkipHeld(int unit, const Take& take) {
   std::uint64_t stamp = 0;
   std::int64_t pos = 0;
   if (!platform::RecordPlace(unit, stamp, pos) || g_memo.unit != unit || g_memo.stamp != stamp) return 0;
@@ -549,7 +551,7 @@ std::int64_t SkipMemoCards(int unit, std::string_view name) {
   // Cards one after the other, each where the one before ends: a line between them that
   // is not a card (or one the memo does not hold) ends the stretch.
   const std::size_t first = i;
-  while (i < cards.size() && cards[i].pos() == pos && std::memcmp(cards[i].name, want, sizeof want) == 0) {
+  while (i < cards.size() && cards[i].pos() == pos && take(cards[i].name)) {
     pos = cards[i].next();
     ++i;
   }
@@ -559,6 +561,19 @@ std::int64_t SkipMemoCards(int unit, std::string_view name) {
   g_read.hit_pos = cards[i - 1].pos();
   platform::SkipRecord(unit, pos);
   return static_cast<std::int64_t>(i - first);
+}
+
+}  // namespace
+
+std::int64_t SkipMemoCards(int unit, std::string_view name) {
+  char want[kCardNameLength];
+  std::memset(want, ' ', sizeof want);
+  std::memcpy(want, name.data(), std::min(name.size(), sizeof want));
+  return SkipHeld(unit, [&](const char* have) { return std::memcmp(have, want, sizeof want) == 0; });
+}
+
+std::int64_t SkipMemoCardsWhile(int unit, bool (*take)(std::string_view name)) {
+  return SkipHeld(unit, [&](const char* have) { return take(std::string_view(have, kCardNameLength)); });
 }
 
 int WriteTextLine(int unit, bool formatted, std::string_view line) {

@@ -81,6 +81,8 @@ int ReadCard(int unit, bool formatted, TextRef name, std::span<float, 4> values)
 // each. Returns how many (0 when the next card is not one of them or is not held). The
 // card after them is read as usual.
 std::int64_t SkipMemoCards(int unit, std::string_view name);
+// The same for the cards whose names (8 characters, blank-padded) TAKE accepts.
+std::int64_t SkipMemoCardsWhile(int unit, bool (*take)(std::string_view name));
 
 // Writes LINE as A72: cut or blank-padded to 72 characters.
 int WriteTextLine(int unit, bool formatted, std::string_view line);
