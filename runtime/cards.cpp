@@ -9,13 +9,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/iostat.h"
 #include "platform/prefault.h"
+#include "platform/unit_bytes.h"
 #include "platform/units.h"
+#include "platform/workers.h"
 
 namespace runtime {
 namespace {
@@ -232,12 +237,199 @@ struct CardMemo {
 };
 CardMemo g_memo;
 
+// ---- Parsing ahead ----------------------------------------------------------
+// When the memo of a large file is made, every line from the first card on is parsed
+// at once, in parts side by side on the process's worker pool, so that the first pass
+// too takes its cards from the memo. A line is parsed as a card whatever it is: a text
+// line that does not parse gets no entry (its reader reads it), one that does is
+// harmless (a card read there gives just that). Lines are split as the unit's reader
+// splits them, so each entry's place is the one that RecordPlace would give.
+
+// Below this many bytes from the first card on, the cards are kept as they are read.
+constexpr std::int64_t kPreparseMinBytes = 64 * 1024;
+// The least bytes worth a part of their own, and the most a part takes in one round
+// of the pool: a round's parts keep their entries until it ends.
+constexpr std::int64_t kPartMinBytes = 64 * 1024;
+constexpr std::int64_t kPartMaxBytes = 1024 * 1024;
+// Entries a part keeps at most in one round (lines of 16 bytes on average); a part of
+// shorter lines leaves the rest to be read as they come.
+constexpr std::size_t kPartMaxCards = static_cast<std::size_t>(kPartMaxBytes / 16);
+// A part's read buffer: holds any line that an entry can be made of, four times over.
+constexpr std::size_t kPartBufferBytes = 4 * (static_cast<std::size_t>(CardMemo::kMaxLength) + 1);
+
+struct PreparseSettings {
+  std::int64_t min_bytes = kPreparseMinBytes;
+  int parts = 0;  // 0: by the bytes and the machine
+};
+PreparseSettings g_preparse;
+
+// One part of a round: the lines that begin in [BEGIN, END) of a file of SIZE bytes.
+class PartParser {
+ public:
+  PartParser(const platform::UnitBytes& file, std::int64_t size, std::vector<CardMemo::Entry>& out)
+      : file_(file), size_(size), out_(out), buf_(new char[kPartBufferBytes]) {}
+
+  // Appends the entries of the part's lines to OUT, at most MAX_CARDS of them. A line
+  // begins at BEGIN when LINE_START, else at the first byte after a line end. Returns
+  // false on a read error (OUT then holds the entries before it).
+  bool Run(std::int64_t begin, std::int64_t end, bool line_start, std::size_t max_cards) {
+    end = std::min(end, size_);
+    end_ = end;
+    std::int64_t s = begin;
+    if (!line_start) {
+      const std::int64_t nl = FindLineEnd(begin - 1, end);
+      if (nl < 0) return nl == kNone;
+      s = nl + 1;
+    }
+    while (s < end && out_.size() < max_cards) {
+      // A line that can have an entry lies within kMaxLength bytes of its start.
+      const std::int64_t want = std::min<std::int64_t>(CardMemo::kMaxLength, size_ - s);
+      if ((s < at_ || s >= at_ + static_cast<std::int64_t>(len_)) && !Load(s)) return false;
+      const char* p = buf_.get() + (s - at_);
+      auto scan = static_cast<std::size_t>(std::min(want, at_ + static_cast<std::int64_t>(len_) - s));
+      const void* nl = std::memchr(p, '\n', scan);
+      if (nl == nullptr && static_cast<std::int64_t>(scan) < want) {
+        // The line goes on beyond the buffer.
+        if (!Load(s)) return false;
+        p = buf_.get();
+        scan = static_cast<std::size_t>(std::min<std::int64_t>(want, static_cast<std::int64_t>(len_)));
+        if (static_cast<std::int64_t>(scan) < want) return true;  // the file was cut meanwhile
+        nl = std::memchr(p, '\n', scan);
+      }
+      std::size_t length;  // with the line end
+      std::size_t text;    // without it and a trailing CR
+      if (nl != nullptr) {
+        text = static_cast<std::size_t>(static_cast<const char*>(nl) - p);
+        length = text + 1;
+      } else if (want == size_ - s) {
+        text = length = scan;  // the last line, without an end
+      } else {
+        // Longer than any entry: its end is the next line's start, if within the part.
+        const std::int64_t e = FindLineEnd(s + want, end);
+        if (e < 0) return e == kNone;
+        s = e + 1;
+        continue;
+      }
+      if (text > 0 && p[text - 1] == '\r') --text;
+      if (s <= CardMemo::kMaxPos) {
+        CardMemo::Entry e{static_cast<std::uint64_t>(s) | (static_cast<std::uint64_t>(length) << 48), {}, {}};
+        if (ParseCard(std::string_view(p, text), TextRef(e.name), e.values) == 0) out_.push_back(e);
+      }
+      s += static_cast<std::int64_t>(length);
+    }
+    return true;
+  }
+
+ private:
+  static constexpr std::int64_t kNone = -1, kFailed = -2;
+
+  // Fills the buffer from OFFSET (before the part's end) on, up to the end of the
+  // longest line with an entry that can begin in the part.
+  bool Load(std::int64_t offset) {
+    const auto n = static_cast<std::size_t>(
+        std::min<std::int64_t>(kPartBufferBytes, end_ + CardMemo::kMaxLength - offset));
+    int status = 0;
+    const std::int64_t r = file_.ReadAt(std::as_writable_bytes(std::span<char>(buf_.get(), n)), offset, &status);
+    if (r < 0) return false;
+    at_ = offset;
+    len_ = static_cast<std::size_t>(r);
+    return true;
+  }
+
+  // The first line end in [FROM, LIMIT): its offset, kNone, or kFailed.
+  std::int64_t FindLineEnd(std::int64_t from, std::int64_t limit) {
+    while (from < limit) {
+      if (from < at_ || from >= at_ + static_cast<std::int64_t>(len_)) {
+        if (!Load(from)) return kFailed;
+        if (len_ == 0) return kNone;
+      }
+      const char* p = buf_.get() + (from - at_);
+      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(at_ + static_cast<std::int64_t>(len_), limit) - from);
+      if (const void* nl = std::memchr(p, '\n', n)) return from + (static_cast<const char*>(nl) - p);
+      from += static_cast<std::int64_t>(n);
+    }
+    return kNone;
+  }
+
+  const platform::UnitBytes& file_;
+  const std::int64_t size_;
+  std::vector<CardMemo::Entry>& out_;
+  std::unique_ptr<char[]> buf_;  // kPartBufferBytes, not cleared
+  std::int64_t end_ = 0;  // the part's end
+  std::int64_t at_ = 0;   // the buffer holds [AT_, AT_ + LEN_)
+  std::size_t len_ = 0;
+};
+
+// Parses the lines of FILE from POS (where a line begins) on into CARDS, in rounds of
+// parts on the worker pool, until the file or the memo's room ends. A part that cannot
+// read stops the parsing there: the lines after it are read as they come.
+void Preparse(const platform::UnitBytes& file, std::int64_t pos, std::vector<CardMemo::Entry>& cards) {
+  const std::int64_t size = file.size();
+  const int most = platform::AutomaticHelpers() + 1;
+  platform::WorkerPool* pool = nullptr;
+  struct Part {
+    std::vector<CardMemo::Entry> cards;
+    bool ok = true;
+  };
+  std::vector<Part> parts;
+  for (std::int64_t start = pos; start < size && cards.size() < CardMemo::kMaxCards;) {
+    const std::int64_t rest = size - start;
+    const int count = g_preparse.parts > 0 ? g_preparse.parts
+                                           : static_cast<int>(std::clamp<std::int64_t>(rest / kPartMinBytes, 1, most));
+    const std::int64_t window = std::min(rest, count * kPartMaxBytes);
+    if (count > 1 && pool == nullptr) pool = &platform::WorkerPool::Shared(std::min(count, most) - 1);
+    parts.resize(static_cast<std::size_t>(count));
+    const std::size_t max_cards = std::min(kPartMaxCards, CardMemo::kMaxCards - cards.size());
+    const std::function<void(int)> task = [&](int k) {
+      Part& part = parts[static_cast<std::size_t>(k)];
+      part.cards.clear();
+      const std::int64_t begin = start + window * k / count, end = start + window * (k + 1) / count;
+      try {
+        // As many as the part holds lines of the writer's form.
+        part.cards.reserve(std::min(max_cards, static_cast<std::size_t>((end - begin) / (kCardLineLength + 1)) + 16));
+        part.ok = PartParser(file, size, part.cards).Run(begin, end, begin == pos, max_cards);
+      } catch (const std::bad_alloc&) {
+        part.ok = false;
+      }
+    };
+    if (pool != nullptr) {
+      pool->Run(count, task);
+    } else {
+      for (int k = 0; k < count; ++k) task(k);
+    }
+    for (const Part& part : parts) {
+      const std::size_t take = std::min(part.cards.size(), CardMemo::kMaxCards - cards.size());
+      cards.insert(cards.end(), part.cards.begin(), part.cards.begin() + static_cast<std::ptrdiff_t>(take));
+      if (!part.ok) return;
+    }
+    start += window;
+  }
+}
+
+// Makes the memo that of UNIT at STAMP, its first card at POS.
+void StartMemo(int unit, std::uint64_t stamp, std::int64_t pos) {
+  g_memo.unit = unit;
+  g_memo.stamp = stamp;
+  g_memo.cards.clear();
+  g_memo.cursor = 0;
+  // Room for the cards the file can hold (a card of the writer's form is a line of
+  // 73 bytes) up to the most it keeps, at once: growing it would copy what it holds
+  // again and again. A helper maps its pages in while the cards are read.
+  const platform::UnitBytes file = platform::UnitBytes::Of(unit);
+  const std::int64_t bytes = file.size();
+  const std::size_t lines = bytes > 0 ? static_cast<std::size_t>(bytes / (kCardLineLength + 1)) + 1 : 0;
+  g_memo.cards.reserve(std::min(std::max<std::size_t>(lines, 1024), CardMemo::kMaxCards));
+  platform::PrefaultForWrite(g_memo.cards.data(), g_memo.cards.capacity() * sizeof(CardMemo::Entry));
+  if (file.valid() && bytes - pos >= g_preparse.min_bytes) Preparse(file, pos, g_memo.cards);
+}
+
 // Reads a formatted card, or takes it from the memo. Returns the status of ReadCard.
 int ReadFormattedCard(int unit, TextRef name, std::span<float, 4> values) {
   std::uint64_t stamp = 0;
   std::int64_t pos = 0;
   const bool placed = platform::RecordPlace(unit, stamp, pos);
-  if (placed && g_memo.unit == unit && g_memo.stamp == stamp) {
+  if (placed) {
+    if (g_memo.unit != unit || g_memo.stamp != stamp) StartMemo(unit, stamp, pos);
     if (const CardMemo::Entry* e = g_memo.At(pos)) {
       g_read.hit_unit = unit;
       g_read.hit_pos = pos;
@@ -262,19 +454,6 @@ int ReadFormattedCard(int unit, TextRef name, std::span<float, 4> values) {
   // The text is read again from its place if it is asked for (LastCardLine).
   g_read.hit_unit = unit;
   g_read.hit_pos = pos;
-  if (g_memo.unit != unit || g_memo.stamp != stamp) {
-    g_memo.unit = unit;
-    g_memo.stamp = stamp;
-    g_memo.cards.clear();
-    // Room for the cards the file can hold (a card of the writer's form is a line of
-    // 73 bytes) up to the most it keeps, at once: growing it would copy what it holds
-    // again and again. A helper maps its pages in while the cards are read.
-    const std::int64_t bytes = platform::UnitFileSize(unit);
-    const std::size_t lines = bytes > 0 ? static_cast<std::size_t>(bytes / (kCardLineLength + 1)) + 1 : 0;
-    g_memo.cards.reserve(std::min(std::max<std::size_t>(lines, 1024), CardMemo::kMaxCards));
-    platform::PrefaultForWrite(g_memo.cards.data(), g_memo.cards.capacity() * sizeof(CardMemo::Entry));
-    g_memo.cursor = 0;
-  }
   std::uint64_t after_stamp = 0;
   std::int64_t next = 0;
   if (g_memo.cards.size() < CardMemo::kMaxCards && (g_memo.cards.empty() || g_memo.cards.back().pos() < pos) &&
@@ -535,6 +714,11 @@ int ReadTextLine(int unit, bool formatted, TextRef line) {
   if (g_read.record.size() < kTextLineLength) return platform::kIosTooMuchData;
   line.assign(std::string_view(reinterpret_cast<const char*>(g_read.record.data()), kTextLineLength));
   return 0;
+}
+
+void SetCardPreparseForTest(std::int64_t min_bytes, int parts) {
+  g_preparse.min_bytes = min_bytes < 0 ? kPreparseMinBytes : min_bytes;
+  g_preparse.parts = std::max(parts, 0);
 }
 
 std::string_view LastCardLine() {

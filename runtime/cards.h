@@ -84,4 +84,9 @@ int ReadTextLine(int unit, bool formatted, TextRef line);
 // of a card that is not a number); empty before the first one.
 std::string_view LastCardLine();
 
+// Test seam: the cards of a formatted file are parsed ahead, when its first card is
+// read, once at least MIN_BYTES follow that card's place, in PARTS parts (0: as many as
+// its size and the machine's processors make worth it). (-1, 0) restores the defaults.
+void SetCardPreparseForTest(std::int64_t min_bytes, int parts);
+
 }  // namespace runtime
