@@ -85,8 +85,9 @@ int ReadTextLine(int unit, bool formatted, TextRef line);
 std::string_view LastCardLine();
 
 // Test seam: the cards of a formatted file are parsed ahead, when its first card is
-// read, once at least MIN_BYTES follow that card's place, in PARTS parts (0: as many as
-// its size and the machine's processors make worth it). (-1, 0) restores the defaults.
-void SetCardPreparseForTest(std::int64_t min_bytes, int parts);
+// read, once at least MIN_BYTES follow that card's place (also on a machine of one
+// processor; a negative MIN_BYTES: the default bytes, where the machine has more than
+// one), in parts of PART_BYTES (0: the default). (-1, 0) restores the defaults.
+void SetCardPreparseForTest(std::int64_t min_bytes, std::int64_t part_bytes);
 
 }  // namespace runtime

@@ -6,6 +6,7 @@
 #include "platform/iostat.h"
 #include "platform/test_dir.h"
 #include "platform/units.h"
+#include "platform/workers.h"
 
 #include <gtest/gtest.h>
 
@@ -342,7 +343,7 @@ class CardPasses : public platform::testing::TempDirTest {
   };
   static Read Next(int unit) {
     Read r;
-    char name[8];
+    char name[8] = {};  // left as it is at the end of the file
     r.st = ReadCard(unit, true, name, r.v);
     r.name.assign(name, 8);
     return r;
@@ -566,7 +567,7 @@ class CardPreparse : public platform::testing::TempDirTest {
 };
 
 // A small fixture whose lines cover the ways a line can end and parse, split every way
-// from one part to one part per byte; the cards are parsed from the first card on (the
+// from one part to parts of one byte; the cards are parsed from the first card on (the
 // line before it is text), three passes over the file.
 TEST_F(CardPreparse, EverySplitReadsAsTheSequentialReader) {
   std::vector<Line> lines = Small();
@@ -576,14 +577,15 @@ TEST_F(CardPreparse, EverySplitReadsAsTheSequentialReader) {
   const int size = static_cast<int>(Bytes(lines).size());
   struct Split {
     std::int64_t min_bytes;
-    int parts;
+    std::int64_t part_bytes;
   };
-  const std::vector<Split> splits = {{std::numeric_limits<std::int64_t>::max(), 0},
-                                     {0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 5}, {0, 8}, {0, 13},
-                                     {0, 64}, {0, size - 1}, {0, size}, {0, 4 * size}};
+  // Not parsed ahead; the default parts (one); parts from one byte to a few lines.
+  const std::vector<Split> splits = {{std::numeric_limits<std::int64_t>::max(), 0}, {0, 0}, {0, 1}, {0, 2},
+                                     {0, 3}, {0, 5}, {0, 8}, {0, 13}, {0, 40}, {0, 73}, {0, 74},
+                                     {0, 100}, {0, size - 1}};
   for (const Split& split : splits) {
-    SCOPED_TRACE("parts " + std::to_string(split.parts) + ", from " + std::to_string(split.min_bytes));
-    SetCardPreparseForTest(split.min_bytes, split.parts);
+    SCOPED_TRACE("parts of " + std::to_string(split.part_bytes) + ", from " + std::to_string(split.min_bytes));
+    SetCardPreparseForTest(split.min_bytes, split.part_bytes);
     Open(file);
     for (int pass = 0; pass < 3; ++pass) {
       SCOPED_TRACE("pass " + std::to_string(pass));
@@ -595,7 +597,7 @@ TEST_F(CardPreparse, EverySplitReadsAsTheSequentialReader) {
   // The cards as the file holds them.
   char name[8];
   std::array<float, 4> v{};
-  SetCardPreparseForTest(0, 5);
+  SetCardPreparseForTest(0, 20);
   Open(file);
   char text[72];
   ASSERT_EQ(ReadTextLine(kUnit, true, text), 0);
@@ -633,9 +635,9 @@ TEST_F(CardPreparse, LongLinesAreReadAsTheyCome) {
   };
   const std::string file = Path("M.FEM");
   WriteFile(file, Bytes(lines));
-  for (int parts : {0, 1, 2, 3, 7, 40}) {
-    SCOPED_TRACE("parts " + std::to_string(parts));
-    SetCardPreparseForTest(0, parts);
+  for (std::int64_t part_bytes : {0, 1000, 40000, 70000, 200000, 2000000}) {
+    SCOPED_TRACE("parts of " + std::to_string(part_bytes));
+    SetCardPreparseForTest(0, part_bytes);
     Open(file);
     for (int pass = 0; pass < 2; ++pass) {
       ASSERT_EQ(platform::RewindUnit(kUnit), 0);
@@ -653,9 +655,9 @@ TEST_F(CardPreparse, LargeFileReadsAsTheSequentialReader) {
   const std::string file = Path("M.FEM");
   WriteFile(file, Bytes(lines));
   ASSERT_GT(Bytes(lines).size(), 600000u);
-  for (int parts : {0, 7, 500}) {
-    SCOPED_TRACE("parts " + std::to_string(parts));
-    SetCardPreparseForTest(-1, parts);
+  for (std::int64_t part_bytes : {0, 1700, 100000}) {
+    SCOPED_TRACE("parts of " + std::to_string(part_bytes));
+    SetCardPreparseForTest(0, part_bytes);
     Open(file);
     for (int pass = 0; pass < 2; ++pass) {
       ASSERT_EQ(platform::RewindUnit(kUnit), 0);
@@ -678,11 +680,14 @@ TEST_F(CardPreparse, FirstPassTakesEveryCardAsParsedAhead) {
   struct Case {
     const std::vector<Line>* lines;
     std::int64_t min_bytes;
-    int parts;
+    std::int64_t part_bytes;
   };
-  for (const Case& c : {Case{&generated, -1, 0}, Case{&generated, -1, 3}, Case{&generated, -1, 300},
-                        Case{&small, 0, 1}, Case{&small, 0, 4}, Case{&small, 0, small_size}}) {
-    SCOPED_TRACE("parts " + std::to_string(c.parts) + " of " + std::to_string(c.lines->size()) + " lines");
+  std::vector<Case> cases = {Case{&generated, 0, 2000}, Case{&generated, 0, 200000}, Case{&small, 0, 1},
+                             Case{&small, 0, 7}, Case{&small, 0, small_size}};
+  // As the program runs, where the machine has more than one processor.
+  if (platform::AutomaticHelpers() > 0) cases.push_back(Case{&generated, -1, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE("parts of " + std::to_string(c.part_bytes) + ", " + std::to_string(c.lines->size()) + " lines");
     const std::vector<Line>& before = *c.lines;
     std::vector<Line> after = before;
     for (std::size_t i = 1; i < after.size(); ++i) {
@@ -691,7 +696,7 @@ TEST_F(CardPreparse, FirstPassTakesEveryCardAsParsedAhead) {
       if (!l.card) l.text = PaddedString("CHANGED", l.text.size());
     }
     const std::string file = Path("M.FEM");
-    SetCardPreparseForTest(c.min_bytes, c.parts);
+    SetCardPreparseForTest(c.min_bytes, c.part_bytes);
     WriteFile(file, Bytes(before));
     Open(file);
     char name[8];
@@ -723,7 +728,7 @@ TEST_F(CardPreparse, FileWrittenBetweenPassesIsParsedAgain) {
   for (int i = 0; i < 5000; ++i) old.push_back({Card("GNODE", 1, static_cast<float>(i), 0, 0)});
   const std::string file = Path("M.FEM");
   WriteFile(file, Bytes(old));
-  SetCardPreparseForTest(-1, 4);
+  SetCardPreparseForTest(0, 100000);
   Open(file);
   ReadAndCheck(old, old);
   for (int count : {9000, 2000}) {
