@@ -15,8 +15,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/iostat.h"
@@ -257,9 +255,9 @@ CardMemo g_memo;
 // keep their entries until the round ends.
 constexpr std::int64_t kPartBytes = 64 * 1024;
 constexpr int kRoundParts = 64;
-// The pool's helpers that take part: starting a thread, which the first round in the
-// process pays for, costs about as much as parsing a part, and more threads than this
-// gained nothing in the measurements.
+// The pool's helpers that take part: the first round in the process starts them, and
+// more threads than this gained nothing in the measurements (their start cost what
+// they saved).
 constexpr int kPreparseHelpers = 3;
 // Below this many bytes from the first card on (too few for two parts), or on a
 // machine of one processor, the cards are kept as they are read.
@@ -429,25 +427,13 @@ struct Round {
   }
 };
 
-// Runs ROUND on this thread and the worker pool's helpers. Where the pool has fewer
-// helpers than the round can use (its first round in the process), a thread of its own
-// grows the pool and starts the round there while this thread begins the parts: the
-// start of the helpers takes about as long as a few parts.
+// Runs ROUND on this thread and the worker pool's helpers, the pool grown first where
+// it has fewer. (Started beside the round instead, a thread of its own to grow it was
+// often left waiting for a processor until this thread had parsed most of the parts.)
 void RunRound(Round& round) {
   const int helpers = std::min({platform::AutomaticHelpers(), kPreparseHelpers, round.count - 1});
   if (helpers <= 0) return round.Work();
-  const auto on_pool = [&round, helpers](platform::WorkerPool& pool) {
-    pool.Run(helpers + 1, [&round](int) { round.Work(); });
-  };
-  platform::WorkerPool& pool = platform::WorkerPool::Shared(0);
-  if (pool.Helpers() >= helpers) return on_pool(pool);
-  std::thread side;
-  try {
-    side = std::thread([&on_pool, helpers] { on_pool(platform::WorkerPool::Shared(helpers)); });
-  } catch (const std::system_error&) {
-  }
-  round.Work();
-  if (side.joinable()) side.join();
+  platform::WorkerPool::Shared(helpers).Run(helpers + 1, [&round](int) { round.Work(); });
 }
 
 // Parses the lines of FILE from POS (where a line begins) on into CARDS, round after
@@ -467,8 +453,8 @@ void Preparse(const platform::UnitBytes& file, std::int64_t pos, std::vector<Car
     const int count = static_cast<int>(std::min<std::int64_t>(kRoundParts, (rest + part_bytes - 1) / part_bytes));
     Round round{file, size, pos, start, part_bytes, count, part_cards,
                 std::vector<Round::Part>(static_cast<std::size_t>(count)), {}, buffers};
-    // This thread, the helpers of the pool, and the one that starts them.
-    const std::size_t workers = static_cast<std::size_t>(std::min({platform::AutomaticHelpers(), kPreparseHelpers, count - 1}) + 2);
+    // This thread and the helpers of the pool.
+    const std::size_t workers = static_cast<std::size_t>(std::min({platform::AutomaticHelpers(), kPreparseHelpers, count - 1}) + 1);
     while (buffers.size() < workers) buffers.emplace_back(new char[kPartBufferBytes]);
     // The slots within the room reserved and the most kept (the resize writes none).
     const std::size_t base = cards.size();
