@@ -4,18 +4,24 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/iostat.h"
 #include "platform/prefault.h"
+#include "platform/unit_bytes.h"
 #include "platform/units.h"
+#include "platform/workers.h"
 
 namespace runtime {
 namespace {
@@ -205,6 +211,10 @@ struct CardMemo {
   static constexpr std::int64_t kMaxPos = (std::int64_t{1} << 48) - 1;
   static constexpr std::int64_t kMaxLength = 0xFFFF;
   struct Entry {
+    // Left unset, so that room for entries is had without writing it (they are filled
+    // in place by the parts of a file parsed ahead).
+    Entry() {}
+    explicit Entry(std::uint64_t p) : place(p) {}
     std::uint64_t place;  // where the card begins (low 48 bits), its record's length with
                           // the line end (high 16): the next record begins at pos + length
     char name[kCardNameLength];
@@ -232,12 +242,290 @@ struct CardMemo {
 };
 CardMemo g_memo;
 
+// ---- Parsing ahead ----------------------------------------------------------
+// When the memo of a large file is made, every line from the first card on is parsed
+// at once, in parts side by side on the process's worker pool, so that the first pass
+// too takes its cards from the memo. A line is parsed as a card whatever it is: a text
+// line that does not parse gets no entry (its reader reads it), one that does is
+// harmless (a card read there gives just that). Lines are split as the unit's reader
+// splits them, so each entry's place is the one that RecordPlace would give.
+
+// The file is parsed in parts of kPartBytes, each the lines that begin in its bytes,
+// taken in turn by whichever thread is free; in rounds of kRoundParts parts, which
+// keep their entries until the round ends.
+constexpr std::int64_t kPartBytes = 64 * 1024;
+constexpr int kRoundParts = 64;
+// The pool's helpers that take part: the first round in the process starts them, and
+// more threads than this gained nothing in the measurements (their start cost what
+// they saved).
+constexpr int kPreparseHelpers = 3;
+// Below this many bytes from the first card on (too few for two parts), or on a
+// machine of one processor, the cards are kept as they are read.
+constexpr std::int64_t kPreparseMinBytes = 2 * kPartBytes;
+// A parser's read buffer: holds any line that an entry can be made of, twice over.
+constexpr std::size_t kPartBufferBytes = 2 * (static_cast<std::size_t>(CardMemo::kMaxLength) + 1);
+
+struct PreparseSettings {
+  std::int64_t min_bytes = kPreparseMinBytes;
+  std::int64_t part_bytes = kPartBytes;
+  bool one_processor = false;  // parse ahead on a machine of one processor too
+};
+PreparseSettings g_preparse;
+
+// Where a part's entries go: first into its slots in the memo, then into a vector of
+// its own when they are more (lines shorter than the writer's).
+struct PartCards {
+  CardMemo::Entry* slots = nullptr;
+  std::size_t room = 0;  // slots
+  std::size_t used = 0;  // slots filled
+  std::vector<CardMemo::Entry> more;
+  std::size_t size() const { return used + more.size(); }
+  void Add(const CardMemo::Entry& e) {
+    if (used < room) {
+      slots[used++] = e;
+    } else {
+      more.push_back(e);
+    }
+  }
+};
+
+// The parser of one thread: the lines of a part of a file of SIZE bytes.
+class PartParser {
+ public:
+  // BUF: kPartBufferBytes of the parser's own.
+  PartParser(const platform::UnitBytes& file, std::int64_t size, char* buf) : file_(file), size_(size), buf_(buf) {}
+
+  // Appends to OUT the entries of the lines that begin in [BEGIN, END), at most
+  // MAX_CARDS of them. A line begins at BEGIN when LINE_START, else at the first byte
+  // after a line end. Returns false on a read error (OUT then holds the entries
+  // before it).
+  bool Run(std::int64_t begin, std::int64_t end, bool line_start, std::size_t max_cards, PartCards& out) {
+    end = std::min(end, size_);
+    end_ = end;
+    std::int64_t s = begin;
+    if (!line_start) {
+      const std::int64_t nl = FindLineEnd(begin - 1, end);
+      if (nl < 0) return nl == kNone;
+      s = nl + 1;
+    }
+    while (s < end && out.size() < max_cards) {
+      // A line that can have an entry lies within kMaxLength bytes of its start.
+      const std::int64_t want = std::min<std::int64_t>(CardMemo::kMaxLength, size_ - s);
+      if ((s < at_ || s >= at_ + static_cast<std::int64_t>(len_)) && !Load(s)) return false;
+      const char* p = buf_ + (s - at_);
+      auto scan = static_cast<std::size_t>(std::min(want, at_ + static_cast<std::int64_t>(len_) - s));
+      const void* nl = std::memchr(p, '\n', scan);
+      if (nl == nullptr && static_cast<std::int64_t>(scan) < want) {
+        // The line goes on beyond the buffer.
+        if (!Load(s)) return false;
+        p = buf_;
+        scan = static_cast<std::size_t>(std::min<std::int64_t>(want, static_cast<std::int64_t>(len_)));
+        if (static_cast<std::int64_t>(scan) < want) return true;  // the file was cut meanwhile
+        nl = std::memchr(p, '\n', scan);
+      }
+      std::size_t length;  // with the line end
+      std::size_t text;    // without it and a trailing CR
+      if (nl != nullptr) {
+        text = static_cast<std::size_t>(static_cast<const char*>(nl) - p);
+        length = text + 1;
+      } else if (want == size_ - s) {
+        text = length = scan;  // the last line, without an end
+      } else {
+        // Longer than any entry: its end is the next line's start, if within the part.
+        const std::int64_t e = FindLineEnd(s + want, end);
+        if (e < 0) return e == kNone;
+        s = e + 1;
+        continue;
+      }
+      if (text > 0 && p[text - 1] == '\r') --text;
+      if (s <= CardMemo::kMaxPos) {
+        CardMemo::Entry e(static_cast<std::uint64_t>(s) | (static_cast<std::uint64_t>(length) << 48));
+        if (ParseCard(std::string_view(p, text), TextRef(e.name), e.values) == 0) out.Add(e);
+      }
+      s += static_cast<std::int64_t>(length);
+    }
+    return true;
+  }
+
+ private:
+  static constexpr std::int64_t kNone = -1, kFailed = -2;
+
+  // Fills the buffer from OFFSET (before the part's end) on, up to the end of the
+  // longest line with an entry that can begin in the part.
+  bool Load(std::int64_t offset) {
+    const auto n = static_cast<std::size_t>(
+        std::min<std::int64_t>(kPartBufferBytes, end_ + CardMemo::kMaxLength - offset));
+    int status = 0;
+    const std::int64_t r = file_.ReadAt(std::as_writable_bytes(std::span<char>(buf_, n)), offset, &status);
+    if (r < 0) return false;
+    at_ = offset;
+    len_ = static_cast<std::size_t>(r);
+    return true;
+  }
+
+  // The first line end in [FROM, LIMIT): its offset, kNone, or kFailed.
+  std::int64_t FindLineEnd(std::int64_t from, std::int64_t limit) {
+    while (from < limit) {
+      if (from < at_ || from >= at_ + static_cast<std::int64_t>(len_)) {
+        if (!Load(from)) return kFailed;
+        if (len_ == 0) return kNone;
+      }
+      const char* p = buf_ + (from - at_);
+      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(at_ + static_cast<std::int64_t>(len_), limit) - from);
+      if (const void* nl = std::memchr(p, '\n', n)) return from + (static_cast<const char*>(nl) - p);
+      from += static_cast<std::int64_t>(n);
+    }
+    return kNone;
+  }
+
+  const platform::UnitBytes& file_;
+  const std::int64_t size_;
+  char* const buf_;
+  std::int64_t end_ = 0;  // the part's end
+  std::int64_t at_ = 0;   // the buffer holds [AT_, AT_ + LEN_)
+  std::size_t len_ = 0;
+};
+
+// One round: COUNT parts of PART_BYTES from START on, the first line of the file's
+// cards at POS.
+struct Round {
+  const platform::UnitBytes& file;
+  std::int64_t size, pos, start, part_bytes;
+  int count;
+  std::size_t max_cards;  // of a part
+  // A part's entries; a part of its own in a cache line, as each thread writes its own.
+  struct alignas(64) Part {
+    PartCards cards;
+    bool ok = false;
+  };
+  std::vector<Part> parts;
+  std::atomic<int> next{0};  // the part to take next
+  // The parsers' buffers, taken one by each thread that works: allocated by the calling
+  // thread, so that the helpers allocate nothing of their own (a thread's first
+  // allocation costs it a heap of its own).
+  std::vector<std::unique_ptr<char[]>>& buffers;
+  std::atomic<std::size_t> next_buffer{0};
+
+  // Parses parts until none is left.
+  void Work() {
+    int k = -1;
+    try {
+      const std::size_t b = next_buffer.fetch_add(1, std::memory_order_relaxed);
+      std::unique_ptr<char[]> own;
+      char* buf = b < buffers.size() ? buffers[b].get() : (own.reset(new char[kPartBufferBytes]), own.get());
+      PartParser parser(file, size, buf);
+      while ((k = next.fetch_add(1, std::memory_order_relaxed)) < count) {
+        Part& part = parts[static_cast<std::size_t>(k)];
+        const std::int64_t begin = start + part_bytes * k, end = std::min(size, begin + part_bytes);
+        // The pages of its slots mapped in at once, by the thread that fills them.
+        if (part.cards.room > 0) platform::PopulateForWrite(part.cards.slots, part.cards.room * sizeof(CardMemo::Entry));
+        part.ok = parser.Run(begin, end, begin == pos, max_cards, part.cards);
+      }
+    } catch (const std::bad_alloc&) {
+      if (k >= 0 && k < count) parts[static_cast<std::size_t>(k)].ok = false;  // and the parts not taken
+    }
+  }
+};
+
+// Runs ROUND on this thread and the worker pool's helpers, the pool grown first where
+// it has fewer. (Started beside the round instead, a thread of its own to grow it was
+// often left waiting for a processor until this thread had parsed most of the parts.)
+void RunRound(Round& round) {
+  const int helpers = std::min({platform::AutomaticHelpers(), kPreparseHelpers, round.count - 1});
+  if (helpers <= 0) return round.Work();
+  platform::WorkerPool::Shared(helpers).Run(helpers + 1, [&round](int) { round.Work(); });
+}
+
+// Parses the lines of FILE from POS (where a line begins) on into CARDS, round after
+// round, until the file or the memo's room ends. A part that cannot read stops the
+// parsing there: the lines after it are read as they come.
+void Preparse(const platform::UnitBytes& file, std::int64_t pos, std::vector<CardMemo::Entry>& cards) {
+  const std::int64_t size = file.size();
+  const std::int64_t part_bytes = g_preparse.part_bytes;
+  // A part's slots: the lines of the writer's form that can begin in it. Its entries
+  // beyond them (lines of 16 bytes on average at most) go into a vector of its own;
+  // a part of still shorter lines leaves the rest to be read as they come.
+  const auto part_slots = static_cast<std::size_t>(part_bytes / (kCardLineLength + 1) + 2);
+  const auto part_cards = static_cast<std::size_t>(part_bytes / 16 + 16);
+  std::vector<std::unique_ptr<char[]>> buffers;
+  for (std::int64_t start = pos; start < size && cards.size() < CardMemo::kMaxCards;) {
+    const std::int64_t rest = size - start;
+    const int count = static_cast<int>(std::min<std::int64_t>(kRoundParts, (rest + part_bytes - 1) / part_bytes));
+    Round round{file, size, pos, start, part_bytes, count, part_cards,
+                std::vector<Round::Part>(static_cast<std::size_t>(count)), {}, buffers};
+    // This thread and the helpers of the pool.
+    const std::size_t workers = static_cast<std::size_t>(std::min({platform::AutomaticHelpers(), kPreparseHelpers, count - 1}) + 1);
+    while (buffers.size() < workers) buffers.emplace_back(new char[kPartBufferBytes]);
+    // The slots within the room reserved and the most kept (the resize writes none).
+    const std::size_t base = cards.size();
+    cards.resize(std::min({cards.capacity(), CardMemo::kMaxCards, base + part_slots * static_cast<std::size_t>(count)}));
+    for (std::size_t k = 0; k < round.parts.size(); ++k) {
+      const std::size_t at = base + part_slots * k;
+      if (at >= cards.size()) break;
+      round.parts[k].cards.slots = cards.data() + at;
+      round.parts[k].cards.room = std::min(part_slots, cards.size() - at);
+    }
+    RunRound(round);
+    // The entries closed up in file order: the slots of each part moved down to the end
+    // of those before it, until a part has more than its slots; from there on the
+    // entries are gathered aside and appended.
+    std::size_t end = base;
+    std::vector<CardMemo::Entry> after;
+    bool stop = false;
+    for (const Round::Part& part : round.parts) {
+      const PartCards& c = part.cards;
+      if (after.empty() && c.more.empty()) {
+        if (c.used > 0 && cards.data() + end != c.slots) {
+          std::memmove(static_cast<void*>(cards.data() + end), c.slots, c.used * sizeof(CardMemo::Entry));
+        }
+        end += c.used;
+      } else {
+        after.insert(after.end(), c.slots, c.slots + c.used);
+        after.insert(after.end(), c.more.begin(), c.more.end());
+      }
+      if (!part.ok) {
+        stop = true;
+        break;
+      }
+    }
+    cards.resize(end);
+    const std::size_t take = std::min(after.size(), CardMemo::kMaxCards - cards.size());
+    cards.insert(cards.end(), after.begin(), after.begin() + static_cast<std::ptrdiff_t>(take));
+    if (stop) return;
+    start += part_bytes * count;
+  }
+}
+
+// Makes the memo that of UNIT at STAMP, its first card at POS.
+void StartMemo(int unit, std::uint64_t stamp, std::int64_t pos) {
+  g_memo.unit = unit;
+  g_memo.stamp = stamp;
+  g_memo.cards.clear();
+  g_memo.cursor = 0;
+  // Room for the cards the file can hold (a card of the writer's form is a line of
+  // 73 bytes) up to the most it keeps, at once: growing it would copy what it holds
+  // again and again. Its pages are mapped in at once: by a helper while the cards are
+  // read, or by the threads that parse them ahead (a helper of its own would start
+  // beside theirs and slow their start).
+  const platform::UnitBytes file = platform::UnitBytes::Of(unit);
+  const std::int64_t bytes = file.size();
+  const std::size_t lines = bytes > 0 ? static_cast<std::size_t>(bytes / (kCardLineLength + 1)) + 1 : 0;
+  g_memo.cards.reserve(std::min(std::max<std::size_t>(lines, 1024), CardMemo::kMaxCards));
+  if (file.valid() && bytes - pos >= g_preparse.min_bytes &&
+      (g_preparse.one_processor || platform::AutomaticHelpers() > 0)) {
+    Preparse(file, pos, g_memo.cards);
+  } else {
+    platform::PrefaultForWrite(g_memo.cards.data(), g_memo.cards.capacity() * sizeof(CardMemo::Entry));
+  }
+}
+
 // Reads a formatted card, or takes it from the memo. Returns the status of ReadCard.
 int ReadFormattedCard(int unit, TextRef name, std::span<float, 4> values) {
   std::uint64_t stamp = 0;
   std::int64_t pos = 0;
   const bool placed = platform::RecordPlace(unit, stamp, pos);
-  if (placed && g_memo.unit == unit && g_memo.stamp == stamp) {
+  if (placed) {
+    if (g_memo.unit != unit || g_memo.stamp != stamp) StartMemo(unit, stamp, pos);
     if (const CardMemo::Entry* e = g_memo.At(pos)) {
       g_read.hit_unit = unit;
       g_read.hit_pos = pos;
@@ -262,25 +550,12 @@ int ReadFormattedCard(int unit, TextRef name, std::span<float, 4> values) {
   // The text is read again from its place if it is asked for (LastCardLine).
   g_read.hit_unit = unit;
   g_read.hit_pos = pos;
-  if (g_memo.unit != unit || g_memo.stamp != stamp) {
-    g_memo.unit = unit;
-    g_memo.stamp = stamp;
-    g_memo.cards.clear();
-    // Room for the cards the file can hold (a card of the writer's form is a line of
-    // 73 bytes) up to the most it keeps, at once: growing it would copy what it holds
-    // again and again. A helper maps its pages in while the cards are read.
-    const std::int64_t bytes = platform::UnitFileSize(unit);
-    const std::size_t lines = bytes > 0 ? static_cast<std::size_t>(bytes / (kCardLineLength + 1)) + 1 : 0;
-    g_memo.cards.reserve(std::min(std::max<std::size_t>(lines, 1024), CardMemo::kMaxCards));
-    platform::PrefaultForWrite(g_memo.cards.data(), g_memo.cards.capacity() * sizeof(CardMemo::Entry));
-    g_memo.cursor = 0;
-  }
   std::uint64_t after_stamp = 0;
   std::int64_t next = 0;
   if (g_memo.cards.size() < CardMemo::kMaxCards && (g_memo.cards.empty() || g_memo.cards.back().pos() < pos) &&
       platform::RecordPlace(unit, after_stamp, next) && after_stamp == stamp && pos >= 0 &&
       pos <= CardMemo::kMaxPos && next > pos && next - pos <= CardMemo::kMaxLength) {
-    CardMemo::Entry e{static_cast<std::uint64_t>(pos) | (static_cast<std::uint64_t>(next - pos) << 48), {}, {}};
+    CardMemo::Entry e(static_cast<std::uint64_t>(pos) | (static_cast<std::uint64_t>(next - pos) << 48));
     // The name as TextRef holds it: columns 1-8, blank-padded.
     if (line.size() >= kCardNameLength) {
       std::memcpy(e.name, line.data(), kCardNameLength);
@@ -599,6 +874,12 @@ int ReadTextLine(int unit, bool formatted, TextRef line) {
   if (g_read.record.size() < kTextLineLength) return platform::kIosTooMuchData;
   line.assign(std::string_view(reinterpret_cast<const char*>(g_read.record.data()), kTextLineLength));
   return 0;
+}
+
+void SetCardPreparseForTest(std::int64_t min_bytes, std::int64_t part_bytes) {
+  g_preparse.min_bytes = min_bytes < 0 ? kPreparseMinBytes : min_bytes;
+  g_preparse.part_bytes = part_bytes > 0 ? part_bytes : kPartBytes;
+  g_preparse.one_processor = min_bytes >= 0;
 }
 
 std::string_view LastCardLine() {

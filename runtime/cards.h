@@ -93,4 +93,10 @@ int ReadTextLine(int unit, bool formatted, TextRef line);
 // of a card that is not a number); empty before the first one.
 std::string_view LastCardLine();
 
+// Test seam: the cards of a formatted file are parsed ahead, when its first card is
+// read, once at least MIN_BYTES follow that card's place (also on a machine of one
+// processor; a negative MIN_BYTES: the default bytes, where the machine has more than
+// one), in parts of PART_BYTES (0: the default). (-1, 0) restores the defaults.
+void SetCardPreparseForTest(std::int64_t min_bytes, std::int64_t part_bytes);
+
 }  // namespace runtime

@@ -6,6 +6,7 @@
 #include "platform/iostat.h"
 #include "platform/test_dir.h"
 #include "platform/units.h"
+#include "platform/workers.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -341,7 +343,7 @@ class CardPasses : public platform::testing::TempDirTest {
   };
   static Read Next(int unit) {
     Read r;
-    char name[8];
+    char name[8] = {};  // left as it is at the end of the file
     r.st = ReadCard(unit, true, name, r.v);
     r.name.assign(name, 8);
     return r;
@@ -421,6 +423,331 @@ TEST_F(CardPasses, ReopenedOrSharedFileIsReadAsItIsNow) {
   EXPECT_EQ(Next(42).v[0], 3.0f);
   EXPECT_EQ(platform::CloseUnit(43), 0);
   EXPECT_EQ(platform::CloseUnit(42), 0);
+}
+
+// The first card read from a large formatted file parses all its lines ahead, in parts
+// on several threads. Whatever the parts, every read gives what the sequential reader
+// gives: the same statuses, names, values, text lines, and the unit at the same place
+// after each record.
+class CardPreparse : public platform::testing::TempDirTest {
+ protected:
+  void TearDown() override {
+    SetCardPreparseForTest(-1, 0);
+    platform::CloseUnit(kUnit);
+    TempDirTest::TearDown();
+  }
+
+  static constexpr int kUnit = 44;
+
+  // One line of a fixture: its text, its end ("\n", "\r\n", or none for a last line
+  // without one), and whether the reader reads it as a card or as a text line.
+  struct Line {
+    std::string text;
+    std::string end = "\n";
+    bool card = true;
+  };
+
+  static std::string Bytes(const std::vector<Line>& lines) {
+    std::string b;
+    for (const Line& l : lines) b += l.text + l.end;
+    return b;
+  }
+
+  void Open(const std::string& file) {
+    platform::OpenParams p;
+    p.file = file;
+    p.status = platform::OpenStatus::kOld;
+    ASSERT_EQ(platform::OpenUnit(kUnit, p), 0);
+  }
+
+  static std::int64_t Place() {
+    std::uint64_t stamp = 0;
+    std::int64_t pos = -1;
+    EXPECT_TRUE(platform::RecordPlace(kUnit, stamp, pos));
+    return pos;
+  }
+
+  // Reads LINES[FROM..] as the reader would and checks each against EXPECTED[i] (the
+  // lines as the file held them when its cards were parsed; the file now holds LINES):
+  // a card gives what parsing its text gives, a text line its first 72 columns, and
+  // the unit is then at the next line. At the end the next card read is the end of
+  // the file.
+  static void ReadAndCheck(const std::vector<Line>& expected, const std::vector<Line>& lines,
+                           std::size_t from = 0) {
+    std::int64_t offset = 0;
+    for (std::size_t i = 0; i < from; ++i) offset += static_cast<std::int64_t>(lines[i].text.size() + lines[i].end.size());
+    for (std::size_t i = from; i < lines.size(); ++i) {
+      SCOPED_TRACE("line " + std::to_string(i));
+      offset += static_cast<std::int64_t>(lines[i].text.size() + lines[i].end.size());
+      if (lines[i].card) {
+        char want_name[8], name[8];
+        std::array<float, 4> want{}, got{};
+        const int want_st = ParseCard(expected[i].text, want_name, want);
+        const int st = ReadCard(kUnit, true, name, got);
+        ASSERT_EQ(st, want_st);
+        if (st == 0) {
+          EXPECT_EQ(std::string_view(name, 8), std::string_view(want_name, 8));
+          for (int k = 0; k < 4; ++k) EXPECT_EQ(std::bit_cast<std::uint32_t>(got[k]), std::bit_cast<std::uint32_t>(want[k]));
+        } else {
+          EXPECT_EQ(LastCardLine(), lines[i].text);
+        }
+      } else {
+        char text[72];
+        ASSERT_EQ(ReadTextLine(kUnit, true, text), 0);
+        EXPECT_EQ(std::string_view(text, 72), PaddedString(lines[i].text.substr(0, std::min<std::size_t>(lines[i].text.size(), 72)), 72));
+      }
+      ASSERT_EQ(Place(), offset);
+    }
+    char name[8];
+    std::array<float, 4> v{};
+    EXPECT_EQ(ReadCard(kUnit, true, name, v), platform::kIosEof);
+  }
+
+  // A few lines that cover the ways a line can end and parse; the first is a card.
+  static std::vector<Line> Small() {
+    return {
+        {Card("IDENT", 1, 2, 0, 0)},
+        {"ELEMENTS", "\n", false},  // parses as a card, read as text
+        {Card("GCOORD", 1, 0.1f, -2.5f, 3), "\r\n"},
+        {"CRLF             1.5D+02", "\r\n"},
+        {"CR        2.00000000E+00", "\r\n"},  // the CR would lie in the second field
+        {""},
+        {"GNODE   " + std::string("              12") + "           -.5E1"},
+        {"BAD     " + Field(1) + "            1.0X" + Field(3)},
+        {"TEXT IN A LINE AFTER IT", "\n", false},
+        {Card("GNODE", 4, 5, 6, 7) + "   trailing columns are ignored"},
+        {Card("IEND", 0, 0, 0, 0), ""},
+    };
+  }
+
+  // A model-like file of about COUNT lines: cards in the writer's form and in others,
+  // text lines that parse as cards and ones that do not, CRLF and empty lines, one card
+  // with a field that is not a number, and a last card without a line end.
+  static std::vector<Line> Generated(int count, unsigned seed) {
+    std::mt19937 rng(seed);
+    auto real = [&] {
+      switch (rng() % 4) {
+        case 0: return static_cast<float>(rng() % 20000);
+        case 1: return std::ldexp(static_cast<float>(rng() % 1000000) - 5e5f, static_cast<int>(rng() % 40) - 20);
+        case 2: return -static_cast<float>(rng() % 100) / 8.0f;
+        default: return std::bit_cast<float>(static_cast<std::uint32_t>(rng() % 0x7F000000u));
+      }
+    };
+    const char* others[] = {"         1.5D+02", "              12", "           -.5E1", "           +3.25",
+                            "                ", "     1 2 3 . 4 5", "        7.0E-003", "   2.5-1"};
+    std::vector<Line> lines;
+    lines.push_back({"HEADER OF A GENERATED MODEL", "\n", false});
+    for (int i = 0; i < count; ++i) {
+      const unsigned kind = rng() % 100;
+      Line l;
+      if (kind < 80) {
+        l.text = Card("GNODE", real(), real(), real(), real());
+      } else if (kind < 86) {
+        l.text = "GELMNT1 ";
+        for (int k = 0; k < 3; ++k) l.text += others[rng() % std::size(others)];
+      } else if (kind < 89) {
+        l.text = "TEXT LINE " + std::to_string(i) + " OF THE MODEL";
+        l.card = false;
+      } else if (kind < 92) {
+        l.text = rng() % 2 ? "ELEMENTS" : "";
+        l.card = rng() % 2 == 0;
+      } else if (kind < 97) {
+        l.text = Card("GCOORD", real(), real(), 0, 0).substr(0, 8 + 16 * (rng() % 4 + 1));
+        l.end = "\r\n";
+      } else {
+        l.text = "IDENT      " + std::to_string(rng() % 1000) + "." + std::to_string(rng() % 1000);
+        l.end = rng() % 2 ? "\r\n" : "\n";
+      }
+      lines.push_back(l);
+      if (i == count / 2) lines.push_back({"GNODE   " + Field(1) + "      1.0E+0X   " + Field(2), "\n", true});
+    }
+    lines.push_back({Card("IEND", 0, 0, 0, 0), "", true});
+    return lines;
+  }
+};
+
+// A small fixture whose lines cover the ways a line can end and parse, split every way
+// from one part to parts of one byte; the cards are parsed from the first card on (the
+// line before it is text), three passes over the file.
+TEST_F(CardPreparse, EverySplitReadsAsTheSequentialReader) {
+  std::vector<Line> lines = Small();
+  lines.insert(lines.begin(), {"HEADER LINE OF THE MODEL", "\n", false});
+  const std::string file = Path("M.FEM");
+  WriteFile(file, Bytes(lines));
+  const int size = static_cast<int>(Bytes(lines).size());
+  struct Split {
+    std::int64_t min_bytes;
+    std::int64_t part_bytes;
+  };
+  // Not parsed ahead; the default parts (one); parts from one byte to a few lines.
+  const std::vector<Split> splits = {{std::numeric_limits<std::int64_t>::max(), 0}, {0, 0}, {0, 1}, {0, 2},
+                                     {0, 3}, {0, 5}, {0, 8}, {0, 13}, {0, 40}, {0, 73}, {0, 74},
+                                     {0, 100}, {0, size - 1}};
+  for (const Split& split : splits) {
+    SCOPED_TRACE("parts of " + std::to_string(split.part_bytes) + ", from " + std::to_string(split.min_bytes));
+    SetCardPreparseForTest(split.min_bytes, split.part_bytes);
+    Open(file);
+    for (int pass = 0; pass < 3; ++pass) {
+      SCOPED_TRACE("pass " + std::to_string(pass));
+      ASSERT_EQ(platform::RewindUnit(kUnit), 0);
+      ReadAndCheck(lines, lines);
+    }
+    ASSERT_EQ(platform::CloseUnit(kUnit), 0);
+  }
+  // The cards as the file holds them.
+  char name[8];
+  std::array<float, 4> v{};
+  SetCardPreparseForTest(0, 20);
+  Open(file);
+  char text[72];
+  ASSERT_EQ(ReadTextLine(kUnit, true, text), 0);
+  ASSERT_EQ(ReadCard(kUnit, true, name, v), 0);
+  EXPECT_EQ(v, (std::array<float, 4>{1, 2, 0, 0}));
+  ASSERT_EQ(ReadTextLine(kUnit, true, text), 0);
+  ASSERT_EQ(ReadCard(kUnit, true, name, v), 0);
+  ASSERT_EQ(ReadCard(kUnit, true, name, v), 0);
+  EXPECT_EQ(std::string_view(name, 8), "CRLF    ");
+  EXPECT_EQ(v[0], 150.0f);
+  ASSERT_EQ(ReadCard(kUnit, true, name, v), 0);
+  EXPECT_EQ(v[0], 2.0f);
+  ASSERT_EQ(ReadCard(kUnit, true, name, v), 0);
+  EXPECT_EQ(std::string_view(name, 8), "        ");
+  ASSERT_EQ(ReadCard(kUnit, true, name, v), 0);
+  EXPECT_EQ(v, (std::array<float, 4>{12e-8f, -5, 0, 0}));
+  EXPECT_EQ(ReadCard(kUnit, true, name, v), platform::kIosInputConversion);
+  EXPECT_EQ(LastCardLine(), lines[8].text);
+}
+
+// Lines too long for an entry (beyond 64 KB, beyond a part's buffer, beyond the 1 MiB
+// that a record keeps) are read as the reader reads them, and the lines after them
+// still parse ahead.
+TEST_F(CardPreparse, LongLinesAreReadAsTheyCome) {
+  const std::vector<Line> lines = {
+      {Card("IDENT", 1, 2, 0, 0)},
+      {Card("LONG", 5, 6, 7, 8) + std::string(70000, ' ')},
+      {Card("GNODE", 1, 2, 3, 4)},
+      {Card("LONGER", 1, 1, 1, 1) + std::string(300000, ' '), "\r\n"},
+      {std::string(1200000, 'x'), "\n", false},
+      {Card("GNODE", 2, 3, 4, 5)},
+      {Card("JUST", 3, 3, 3, 3) + std::string(0xFFFF - 73, ' ')},  // 65535 bytes with its end
+      {Card("GNODE", 3, 4, 5, 6)},
+      {Card("IEND", 0, 0, 0, 0) + std::string(0xFFFF, ' '), ""},
+  };
+  const std::string file = Path("M.FEM");
+  WriteFile(file, Bytes(lines));
+  for (std::int64_t part_bytes : {0, 1000, 40000, 70000, 200000, 2000000}) {
+    SCOPED_TRACE("parts of " + std::to_string(part_bytes));
+    SetCardPreparseForTest(0, part_bytes);
+    Open(file);
+    for (int pass = 0; pass < 2; ++pass) {
+      ASSERT_EQ(platform::RewindUnit(kUnit), 0);
+      ReadAndCheck(lines, lines);
+    }
+    ASSERT_EQ(platform::CloseUnit(kUnit), 0);
+  }
+}
+
+// A file large enough to be split into parts by itself (and into many by force), with
+// lines straddling every part's bounds: each pass reads as the sequential reader does,
+// the card that is not a number gives its status and its text.
+TEST_F(CardPreparse, LargeFileReadsAsTheSequentialReader) {
+  const std::vector<Line> lines = Generated(12000, 11);
+  const std::string file = Path("M.FEM");
+  WriteFile(file, Bytes(lines));
+  ASSERT_GT(Bytes(lines).size(), 600000u);
+  for (std::int64_t part_bytes : {0, 1700, 100000}) {
+    SCOPED_TRACE("parts of " + std::to_string(part_bytes));
+    SetCardPreparseForTest(0, part_bytes);
+    Open(file);
+    for (int pass = 0; pass < 2; ++pass) {
+      ASSERT_EQ(platform::RewindUnit(kUnit), 0);
+      ReadAndCheck(lines, lines);
+    }
+    ASSERT_EQ(platform::CloseUnit(kUnit), 0);
+  }
+}
+
+// Once the first card is read, every card of the file is held already: the file
+// changed behind the unit's back (the same lengths, other values) still gives the
+// cards as they were, while the text lines and the card that is not a number are
+// read from the file as it is now.
+TEST_F(CardPreparse, FirstPassTakesEveryCardAsParsedAhead) {
+  // The first line a card: nothing of the file is read before it changes.
+  std::vector<Line> generated = Generated(9000, 5);
+  generated[0] = {Card("IDENT", 1, 0, 0, 0)};
+  const std::vector<Line> small = Small();
+  const int small_size = static_cast<int>(Bytes(small).size());
+  struct Case {
+    const std::vector<Line>* lines;
+    std::int64_t min_bytes;
+    std::int64_t part_bytes;
+  };
+  std::vector<Case> cases = {Case{&generated, 0, 2000}, Case{&generated, 0, 200000}, Case{&small, 0, 1},
+                             Case{&small, 0, 7}, Case{&small, 0, small_size}};
+  // As the program runs, where the machine has more than one processor.
+  if (platform::AutomaticHelpers() > 0) cases.push_back(Case{&generated, -1, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE("parts of " + std::to_string(c.part_bytes) + ", " + std::to_string(c.lines->size()) + " lines");
+    const std::vector<Line>& before = *c.lines;
+    std::vector<Line> after = before;
+    for (std::size_t i = 1; i < after.size(); ++i) {
+      Line& l = after[i];
+      if (l.text.size() >= 24 && l.text[23] >= '0' && l.text[23] <= '8') ++l.text[23];
+      if (!l.card) l.text = PaddedString("CHANGED", l.text.size());
+    }
+    const std::string file = Path("M.FEM");
+    SetCardPreparseForTest(c.min_bytes, c.part_bytes);
+    WriteFile(file, Bytes(before));
+    Open(file);
+    char name[8];
+    std::array<float, 4> v{};
+    ASSERT_EQ(ReadCard(kUnit, true, name, v), 0);
+    {
+      std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+      out.seekp(0);
+      out << Bytes(after);
+    }
+    std::vector<Line> expected = before;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      if (!before[i].card || ParseCard(before[i].text, name, v) != 0) expected[i] = after[i];
+    }
+    ReadAndCheck(expected, after, 1);
+    ASSERT_EQ(platform::CloseUnit(kUnit), 0);
+  }
+}
+
+// Written through the unit between passes, the file is parsed again as it is now:
+// longer and shorter than before, no card of the old one is given.
+TEST_F(CardPreparse, FileWrittenBetweenPassesIsParsedAgain) {
+  // Cards of the writer's form, as the ones written later: each lies where one of
+  // those will.
+  auto values = [](int count, int i) {
+    return std::array<float, 4>{static_cast<float>(count), static_cast<float>(i), 0.5f, -1};
+  };
+  std::vector<Line> old;
+  for (int i = 0; i < 5000; ++i) old.push_back({Card("GNODE", 1, static_cast<float>(i), 0, 0)});
+  const std::string file = Path("M.FEM");
+  WriteFile(file, Bytes(old));
+  SetCardPreparseForTest(0, 100000);
+  Open(file);
+  ReadAndCheck(old, old);
+  for (int count : {9000, 2000}) {
+    SCOPED_TRACE(count);
+    ASSERT_EQ(platform::RewindUnit(kUnit), 0);
+    for (int i = 0; i < count; ++i) ASSERT_EQ(WriteCard(kUnit, true, "GNODE", values(count, i)), 0);
+    for (int pass = 0; pass < 2; ++pass) {
+      ASSERT_EQ(platform::RewindUnit(kUnit), 0);
+      for (int i = 0; i < count; ++i) {
+        char name[8];
+        std::array<float, 4> v{};
+        ASSERT_EQ(ReadCard(kUnit, true, name, v), 0);
+        ASSERT_EQ(v, values(count, i)) << i;
+      }
+      char name[8];
+      std::array<float, 4> v{};
+      EXPECT_EQ(ReadCard(kUnit, true, name, v), platform::kIosEof);
+    }
+  }
 }
 
 TEST(CardRecord, UnformattedLayout) {
