@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
 #include <random>
 #include <string>
@@ -460,6 +461,23 @@ class CardPreparse : public platform::testing::TempDirTest {
     ASSERT_EQ(platform::OpenUnit(kUnit, p), 0);
   }
 
+  // The file of LINES, read twice over with the cards parsed ahead in parts of each of
+  // PART_SIZES bytes (0: the parts of the program's own): as the sequential reader reads.
+  void ReadInParts(const std::vector<Line>& lines, std::initializer_list<std::int64_t> part_sizes) {
+    const std::string file = Path("M.FEM");
+    WriteFile(file, Bytes(lines));
+    for (std::int64_t part_bytes : part_sizes) {
+      SCOPED_TRACE("parts of " + std::to_string(part_bytes));
+      SetCardPreparseForTest(0, part_bytes);
+      Open(file);
+      for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(platform::RewindUnit(kUnit), 0);
+        ReadAndCheck(lines, lines);
+      }
+      ASSERT_EQ(platform::CloseUnit(kUnit), 0);
+    }
+  }
+
   static std::int64_t Place() {
     std::uint64_t stamp = 0;
     std::int64_t pos = -1;
@@ -633,18 +651,7 @@ TEST_F(CardPreparse, LongLinesAreReadAsTheyCome) {
       {Card("GNODE", 3, 4, 5, 6)},
       {Card("IEND", 0, 0, 0, 0) + std::string(0xFFFF, ' '), ""},
   };
-  const std::string file = Path("M.FEM");
-  WriteFile(file, Bytes(lines));
-  for (std::int64_t part_bytes : {0, 1000, 40000, 70000, 200000, 2000000}) {
-    SCOPED_TRACE("parts of " + std::to_string(part_bytes));
-    SetCardPreparseForTest(0, part_bytes);
-    Open(file);
-    for (int pass = 0; pass < 2; ++pass) {
-      ASSERT_EQ(platform::RewindUnit(kUnit), 0);
-      ReadAndCheck(lines, lines);
-    }
-    ASSERT_EQ(platform::CloseUnit(kUnit), 0);
-  }
+  ReadInParts(lines, {0, 1000, 40000, 70000, 200000, 2000000});
 }
 
 // A file large enough to be split into parts by itself (and into many by force), with
@@ -652,19 +659,8 @@ TEST_F(CardPreparse, LongLinesAreReadAsTheyCome) {
 // the card that is not a number gives its status and its text.
 TEST_F(CardPreparse, LargeFileReadsAsTheSequentialReader) {
   const std::vector<Line> lines = Generated(12000, 11);
-  const std::string file = Path("M.FEM");
-  WriteFile(file, Bytes(lines));
   ASSERT_GT(Bytes(lines).size(), 600000u);
-  for (std::int64_t part_bytes : {0, 1700, 100000}) {
-    SCOPED_TRACE("parts of " + std::to_string(part_bytes));
-    SetCardPreparseForTest(0, part_bytes);
-    Open(file);
-    for (int pass = 0; pass < 2; ++pass) {
-      ASSERT_EQ(platform::RewindUnit(kUnit), 0);
-      ReadAndCheck(lines, lines);
-    }
-    ASSERT_EQ(platform::CloseUnit(kUnit), 0);
-  }
+  ReadInParts(lines, {0, 1700, 100000});
 }
 
 // Once the first card is read, every card of the file is held already: the file

@@ -34,6 +34,33 @@ struct Adjacency {
   std::vector<std::int32_t> degree, rstart, connec;
 };
 
+// The graph of A over DEGREE and CONNEC, copies of its own that a search may mark.
+Graph GraphOf(const Adjacency& a, std::vector<std::int32_t>& degree, std::vector<std::int32_t>& connec) {
+  Graph g;
+  g.n = a.n;
+  g.degree = OneBased<std::int32_t>(degree.data(), degree.size());
+  g.rstart = OneBased<const std::int32_t>(a.rstart.data(), a.rstart.size());
+  g.connec = OneBased<std::int32_t>(connec.data(), connec.size());
+  return g;
+}
+
+// Calls EDGE(v, w) for every node v of an NX x NY x NZ king-move grid (numbered from 0 as
+// x + NX * (y + NY * z)) and each of its neighbours w, in the order of the offsets.
+template <typename Edge>
+void KingGrid(std::int32_t nx, std::int32_t ny, std::int32_t nz, Edge&& edge) {
+  auto id = [&](std::int32_t x, std::int32_t y, std::int32_t z) { return x + nx * (y + ny * z); };
+  for (std::int32_t z = 0; z < nz; ++z)
+    for (std::int32_t y = 0; y < ny; ++y)
+      for (std::int32_t x = 0; x < nx; ++x)
+        for (std::int32_t dz = -1; dz <= 1; ++dz)
+          for (std::int32_t dy = -1; dy <= 1; ++dy)
+            for (std::int32_t dx = -1; dx <= 1; ++dx) {
+              const std::int32_t a = x + dx, b = y + dy, c = z + dz;
+              if ((dx | dy | dz) == 0 || a < 0 || b < 0 || c < 0 || a >= nx || b >= ny || c >= nz) continue;
+              edge(id(x, y, z), id(a, b, c));
+            }
+}
+
 Adjacency FromLists(const std::vector<std::vector<std::int32_t>>& lists) {
   Adjacency a;
   a.n = static_cast<std::int32_t>(lists.size());
@@ -438,19 +465,10 @@ TEST(LevelStructureDiameter, TogetherEqualsOneByOne) {
       const std::int32_t ny = 1 + static_cast<std::int32_t>(rng() % 24);
       const std::int32_t nz = kind == 0 ? 1 : 1 + static_cast<std::int32_t>(rng() % 6);
       lists.resize(static_cast<std::size_t>(nx) * ny * nz);
-      auto id = [&](std::int32_t x, std::int32_t y, std::int32_t z) { return x + nx * (y + ny * z); };
-      for (std::int32_t z = 0; z < nz; ++z)
-        for (std::int32_t y = 0; y < ny; ++y)
-          for (std::int32_t x = 0; x < nx; ++x)
-            for (std::int32_t dz = -1; dz <= 1; ++dz)
-              for (std::int32_t dy = -1; dy <= 1; ++dy)
-                for (std::int32_t dx = -1; dx <= 1; ++dx) {
-                  const std::int32_t a = x + dx, b = y + dy, c = z + dz;
-                  if ((dx | dy | dz) == 0 || a < 0 || b < 0 || c < 0 || a >= nx || b >= ny || c >= nz)
-                    continue;
-                  if (rng() % 8 == 0) continue;  // a hole now and then
-                  lists[id(x, y, z)].push_back(id(a, b, c) + 1);
-                }
+      KingGrid(nx, ny, nz, [&](std::int32_t v, std::int32_t w) {
+        if (rng() % 8 == 0) return;  // a hole now and then
+        lists[static_cast<std::size_t>(v)].push_back(w + 1);
+      });
       // Mostly symmetric: keep an edge only when both directions survived.
       const bool symmetric = rng() % 3 != 0;
       for (std::size_t v = 0; symmetric && v < lists.size(); ++v) {
@@ -513,11 +531,7 @@ TEST(LevelStructureDiameter, TogetherEqualsOneByOne) {
       std::mt19937 fill(static_cast<std::uint32_t>(it));
       for (auto& w : r.work) w = static_cast<std::int32_t>(fill());
       std::vector<std::int32_t> connec = a.connec;
-      Graph g;
-      g.n = a.n;
-      g.degree = OneBased<std::int32_t>(r.degree.data(), r.degree.size());
-      g.rstart = OneBased<const std::int32_t>(a.rstart.data(), a.rstart.size());
-      g.connec = OneBased<std::int32_t>(connec.data(), connec.size());
+      Graph g = GraphOf(a, r.degree, connec);
       r.ok = DiameterSearch(g, OneBased<std::int32_t>(r.work.data(), r.work.size()), num, availb,
                             stnode, nleft, r.d, r.st, batch, lanes, grouped, threads);
       return r;
@@ -603,11 +617,7 @@ TEST(LevelStructureDiameter, SummaryAnswersLikeGpssls) {
     for (auto& dg : degree)
       if (rng() % 12 == 0) dg = -dg;  // numbered already
     const std::vector<std::int32_t> degree0 = degree;
-    Graph g;
-    g.n = a.n;
-    g.degree = OneBased<std::int32_t>(degree.data(), degree.size());
-    g.rstart = OneBased<const std::int32_t>(a.rstart.data(), a.rstart.size());
-    g.connec = OneBased<std::int32_t>(connec.data(), connec.size());
+    Graph g = GraphOf(a, degree, connec);
     std::int32_t stnode = 0;
     for (std::int32_t i = 1; i <= n && stnode == 0; ++i)
       if (degree0[i - 1] > 0) stnode = i;
@@ -716,11 +726,7 @@ TEST(LevelStructureDiameter, GroupsCloseRoots) {
     }
     const Adjacency a = FromLists(lists);
     std::vector<std::int32_t> degree = a.degree, connec = a.connec;
-    Graph g;
-    g.n = a.n;
-    g.degree = OneBased<std::int32_t>(degree.data(), degree.size());
-    g.rstart = OneBased<const std::int32_t>(a.rstart.data(), a.rstart.size());
-    g.connec = OneBased<std::int32_t>(connec.data(), connec.size());
+    Graph g = GraphOf(a, degree, connec);
     // The roots: a random part of the nodes, in random slots.
     std::vector<std::int32_t> nodes(a.n);
     std::iota(nodes.begin(), nodes.end(), 1);
@@ -812,11 +818,7 @@ TEST(LevelStructureDiameter, ThreadedSearchInAForkedProcess) {
   auto search = [&](Diameter& d) {
     std::vector<std::int32_t> degree = a.degree, connec = a.connec;
     std::vector<std::int32_t> work(3 * static_cast<std::size_t>(2 * a.n + 1));
-    Graph g;
-    g.n = a.n;
-    g.degree = OneBased<std::int32_t>(degree.data(), degree.size());
-    g.rstart = OneBased<const std::int32_t>(a.rstart.data(), a.rstart.size());
-    g.connec = OneBased<std::int32_t>(connec.data(), connec.size());
+    Graph g = GraphOf(a, degree, connec);
     Status st;
     return DiameterSearch(g, OneBased<std::int32_t>(work.data(), work.size()), 1, 2 * a.n + 1, 1,
                           a.n, d, st, 4, 8, true, 4);
@@ -848,18 +850,9 @@ TEST(LevelStructureDiameter, LargeShuffledGridOnThreadsEqualsOneByOne) {
   std::mt19937 rng(77);
   std::shuffle(label.begin(), label.end(), rng);
   std::vector<std::vector<std::int32_t>> lists(static_cast<std::size_t>(n));
-  auto id = [&](std::int32_t x, std::int32_t y, std::int32_t z) { return x + side * (y + side * z); };
-  for (std::int32_t z = 0; z < side; ++z)
-    for (std::int32_t y = 0; y < side; ++y)
-      for (std::int32_t x = 0; x < side; ++x)
-        for (std::int32_t dz = -1; dz <= 1; ++dz)
-          for (std::int32_t dy = -1; dy <= 1; ++dy)
-            for (std::int32_t dx = -1; dx <= 1; ++dx) {
-              const std::int32_t a = x + dx, b = y + dy, c = z + dz;
-              if ((dx | dy | dz) == 0 || a < 0 || b < 0 || c < 0 || a >= side || b >= side || c >= side) continue;
-              lists[static_cast<std::size_t>(label[static_cast<std::size_t>(id(x, y, z))] - 1)].push_back(
-                  label[static_cast<std::size_t>(id(a, b, c))]);
-            }
+  KingGrid(side, side, side, [&](std::int32_t v, std::int32_t w) {
+    lists[static_cast<std::size_t>(label[static_cast<std::size_t>(v)] - 1)].push_back(label[static_cast<std::size_t>(w)]);
+  });
   const Adjacency a = FromLists(lists);
   ASSERT_GT(a.connec.size(), std::size_t{1} << 18);
   const std::int32_t availb = 2 * a.n + 1;
@@ -872,11 +865,7 @@ TEST(LevelStructureDiameter, LargeShuffledGridOnThreadsEqualsOneByOne) {
     Run r;
     std::vector<std::int32_t> degree = a.degree, connec = a.connec;
     r.work.assign(3 * static_cast<std::size_t>(availb), 0);
-    Graph g;
-    g.n = a.n;
-    g.degree = OneBased<std::int32_t>(degree.data(), degree.size());
-    g.rstart = OneBased<const std::int32_t>(a.rstart.data(), a.rstart.size());
-    g.connec = OneBased<std::int32_t>(connec.data(), connec.size());
+    Graph g = GraphOf(a, degree, connec);
     Status st;
     r.ok = DiameterSearch(g, OneBased<std::int32_t>(r.work.data(), r.work.size()), 1, availb,
                           label[0], a.n, r.d, st, min_batch, LevelSizeBatch::kLanes, true, threads);
