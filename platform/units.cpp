@@ -51,16 +51,18 @@ void EnsureExitHook() {
 
 namespace {
 
+// Makes the record of F in BYTES, with its line end.
+void MakeFill(OutBytes& bytes, const Fill& f) {
+  f.fill(f.data.data(), bytes.data() + f.offset);
+  bytes[f.offset + f.length] = '\n';
+}
+
 // Makes the records of FILLS in BYTES, on the worker pool's threads beside this one
 // when there are many and the pool is running.
 void MakeFills(OutBytes& bytes, std::vector<Fill>& fills) {
   constexpr std::size_t kPerPart = 512;
   auto make = [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) {
-      const Fill& f = fills[i];
-      f.fill(f.data.data(), bytes.data() + f.offset);
-      bytes[f.offset + f.length] = '\n';
-    }
+    for (std::size_t i = from; i < to; ++i) MakeFill(bytes, fills[i]);
   };
   WorkerPool* pool = fills.size() >= 2 * kPerPart ? WorkerPool::Started() : nullptr;
   if (pool == nullptr) {
@@ -176,11 +178,6 @@ class Writer {
   bool busy_ = false;
 };
 
-// Writes out the buffered output up to the last multiple of kWriteAlignment of the
-// file's offsets and keeps the rest, so that the writes of a long output begin and end
-// on page boundaries: the page cache then takes whole pages (half pages split between
-// two writes cost the system more). The writer thread writes it when there is one.
-// Returns 0 or the unit's write status.
 // Forgets the buffered output of a unit that failed. Returns its status.
 int DropWrites(Unit& u) {
   u.wbuf.clear();
@@ -188,6 +185,11 @@ int DropWrites(Unit& u) {
   return u.error;
 }
 
+// Writes out the buffered output up to the last multiple of kWriteAlignment of the
+// file's offsets and keeps the rest, so that the writes of a long output begin and end
+// on page boundaries: the page cache then takes whole pages (half pages split between
+// two writes cost the system more). The writer thread writes it when there is one.
+// Returns 0 or the unit's write status.
 int FlushWholePages(Unit& u) {
   const auto end = static_cast<std::uint64_t>(u.wstart) + u.wbuf.size();
   const std::size_t tail = static_cast<std::size_t>(end % kWriteAlignment);
@@ -195,9 +197,7 @@ int FlushWholePages(Unit& u) {
   const std::size_t head = u.wbuf.size() - tail;
   // Records that reach into the rest are made now: the rest stays as bytes.
   while (!u.fills.empty() && u.fills.back().offset + u.fills.back().length + 1 > head) {
-    const Fill& f = u.fills.back();
-    f.fill(f.data.data(), u.wbuf.data() + f.offset);
-    u.wbuf[f.offset + f.length] = '\n';
+    MakeFill(u.wbuf, u.fills.back());
     u.fills.pop_back();
   }
   Writer* w = Writer::Get();

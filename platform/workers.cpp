@@ -22,12 +22,12 @@ struct WorkerPool::State {
   std::condition_variable wake, done;
   const std::function<void(int)>* task = nullptr;
   int count = 0, parts = 0, pending = 0;
+  std::uint64_t round = 0;
 
   // Participant ID's share of the round: tasks ID, ID + PARTS, ...
   static void Share(const std::function<void(int)>& t, int id, int count, int parts) {
     for (int k = id; k < count; k += parts) t(k);
   }
-  std::uint64_t round = 0;
 
   void Serve(int id, std::uint64_t seen) {
     std::unique_lock<std::mutex> lock(mutex);
