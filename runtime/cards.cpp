@@ -773,12 +773,10 @@ namespace {
 
 // The line of a card whose name and values lie at DATA (see WriteCard).
 void FillCardLine(const std::byte* data, char* out) {
-  float values[kCardValueCount];
-  std::memcpy(values, data + kCardNameLength, sizeof values);
-  std::memcpy(out, data, kCardNameLength);
-  for (std::size_t i = 0; i < kCardValueCount; ++i) {
-    FormatCardField(values[i], out + kCardNameLength + i * kCardFieldWidth);
-  }
+  std::array<float, kCardValueCount> values;
+  std::memcpy(values.data(), data + kCardNameLength, sizeof values);
+  FormatCard(std::string_view(reinterpret_cast<const char*>(data), kCardNameLength), values,
+             std::span<char, kCardLineLength>(out, kCardLineLength));
 }
 
 }  // namespace
