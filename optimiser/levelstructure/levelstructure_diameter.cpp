@@ -256,6 +256,32 @@ void unmark(Graph& g, OneBased<std::int32_t> area, std::int32_t listed) {
 // Out: ACTIVE nodes listed, DEPTH, WIDTH (largest level). Every mark it sets is undone on
 // success. ERROR 110 when the nodes reach the level pointers (SPACE: the estimate from
 // the counts reached), 12 for more nodes than NLEFT or an unmarked node to expand.
+namespace {
+
+// Lists after AREA(LISTED) the unmarked entries of NODE's list in its order, marking
+// them: what the per-entry loops of GPSRLS and GPSSLS do where none of their checks can
+// fire (in core, with room in AREA for the whole list). Without a branch on the marks,
+// which a breadth-first pass cannot predict: each entry is stored in the next place and
+// kept there only when it was unmarked (a later entry, or nothing, takes the place
+// otherwise).
+inline void ListUnmarked(Graph& g, std::int32_t* area, std::int32_t node, std::int32_t& listed) {
+  const std::int32_t len = std::abs(g.degree(node));
+  const std::int32_t* list = g.connec.data() + (g.rstart(node) - 1);
+  std::int32_t* const degree = g.degree.data() - 1;  // DEGREE(j) at degree[j]
+  std::int32_t n = listed;
+  for (std::int32_t k = 0; k < len; ++k) {
+    const std::int32_t j = list[k];
+    const std::int32_t d = degree[j];
+    const std::int32_t unmarked = d > 0;
+    area[n] = j;  // AREA(n + 1)
+    degree[j] = unmarked ? -d : d;
+    n += unmarked;
+  }
+  listed = n;
+}
+
+}  // namespace
+
 bool GPSRLS(Graph& g, OneBased<std::int32_t> area, std::int32_t root, std::int32_t nleft,
             std::int32_t& active, std::int32_t& depth, std::int32_t& width, Status& st) {
   const std::int32_t availb = static_cast<std::int32_t>(area.size());
@@ -277,6 +303,11 @@ bool GPSRLS(Graph& g, OneBased<std::int32_t> area, std::int32_t root, std::int32
     }
     const std::int32_t node = area(front++);
     if (g.degree(node) >= 0) return st.fail(12, -1);
+    const std::int64_t most = static_cast<std::int64_t>(listed) - g.degree(node);  // every entry listed
+    if (g.ifile <= 0 && most + 1 < availb - depth && most <= nleft) {
+      ListUnmarked(g, area.data(), node, listed);
+      continue;
+    }
     bool stop = false;
     const bool read = ForEachEntry(g, node, [&](std::int32_t j) {
       if (stop || g.degree(j) <= 0) return;
@@ -332,20 +363,25 @@ bool GPSSLS(Graph& g, OneBased<std::int32_t> area, std::int32_t root, std::int32
       next_level = listed + 1;
     }
     const std::int32_t node = area(front++);
-    bool stop = false;
-    const bool read = ForEachEntry(g, node, [&](std::int32_t j) {
-      if (stop || g.degree(j) <= 0) return;
-      // More nodes than the component has would run into the pointers.
-      if (listed + 1 >= availb - depth) {
-        st.fail(13, -1);
-        stop = true;
-        return;
-      }
-      g.degree(j) = -g.degree(j);
-      area(++listed) = j;
-    });
-    if (!read) return st.fail(kBadListError, -1);
-    if (stop) return false;
+    const std::int64_t most = static_cast<std::int64_t>(listed) + std::abs(g.degree(node));
+    if (g.ifile <= 0 && most + 1 < availb - depth) {
+      ListUnmarked(g, area.data(), node, listed);
+    } else {
+      bool stop = false;
+      const bool read = ForEachEntry(g, node, [&](std::int32_t j) {
+        if (stop || g.degree(j) <= 0) return;
+        // More nodes than the component has would run into the pointers.
+        if (listed + 1 >= availb - depth) {
+          st.fail(13, -1);
+          stop = true;
+          return;
+        }
+        g.degree(j) = -g.degree(j);
+        area(++listed) = j;
+      });
+      if (!read) return st.fail(kBadListError, -1);
+      if (stop) return false;
+    }
     // The level being listed already reaches the limit: it would be abandoned when it
     // opens, and nothing between now and then can end the structure otherwise.
     if (listed + 1 - next_level >= limit) {
