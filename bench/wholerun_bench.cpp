@@ -102,7 +102,9 @@ std::vector<Case> Matrix(bool quick) {
                              {50000, 0, Numbering::kBlocks},
                              {50000, 0, Numbering::kShuffled},
                              {160000, 0, Numbering::kBlocks},
-                             {160000, 0, Numbering::kShuffled}});
+                             {160000, 0, Numbering::kShuffled},
+                             {160000, 1, Numbering::kBlocks},
+                             {160000, 1, Numbering::kShuffled}});
   }
   std::vector<Case> cases;
   std::uint64_t seed = 1;

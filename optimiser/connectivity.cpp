@@ -64,7 +64,8 @@ struct SideLists {
   std::int32_t* connec = nullptr;            // CONNEC(1..CONNEC_WORDS)
   std::size_t connec_words = 0, connec_mapped = 0;
 
-  // LIM: the most entries the lists may hold in all, in CONNEC(1..LIM) at IEND.
+  // LIM: the most entries the lists may hold in all, in CONNEC(1..LIM) at IEND (no
+  // CONNEC when CONNEC_FIRST is null: the lists go elsewhere).
   void Reset(std::int32_t n, std::int32_t lim, std::int32_t* connec_first) {
     pool.clear();
     // A list's block holds less than twice its entries and the blocks it gave up less
@@ -77,7 +78,7 @@ struct SideLists {
     pool_mapped = connec_mapped = 0;
     pool_base = pool.data();
     connec = connec_first;
-    connec_words = static_cast<std::size_t>(std::max(lim, 0));
+    connec_words = connec_first != nullptr ? static_cast<std::size_t>(std::max(lim, 0)) : 0;
     MapAhead();
   }
   void MapAhead() {
@@ -137,7 +138,10 @@ struct Lists {
   std::int32_t ooc = 0;               // > 0: the lists are words of this MD file
   std::int32_t md_status = 0;         // the failed transfer's status (out of core)
   bool side = false;                  // lists built in STORE, laid out at IEND
-  SideLists store;                    // the lists while SIDE is set
+  // Out of core: the lists kept in STORE, RSTART following their places on the file;
+  // they go there at IEND (WriteHeldLists).
+  bool held = false;
+  SideLists store;                    // the lists while SIDE or HELD is set
   OneBased<std::int32_t> tmp;         // list of the node being updated
   OneBased<std::int32_t> degree;      // DEGREE(1..N+1)
   OneBased<std::int32_t> rstart;      // RSTART(1..N+1)
@@ -241,7 +245,8 @@ std::int32_t ExpandOnFile(Lists& l, std::int32_t node, std::int32_t inc, std::in
                           bool report) {
   if (static_cast<std::int64_t>(l.rstart(l.n + 1)) + inc > kMdFileWords) return NoRoom(l);
   if (report) ReportExpansion(l, node, inc, t);
-  if (l.maxnod > node) {
+  // Lists held in memory are not on the file yet: only their places move.
+  if (l.maxnod > node && !l.held) {
     const std::int64_t first = l.rstart(node + 1);
     const std::int64_t last = static_cast<std::int64_t>(l.rstart(l.maxnod)) + l.degree(l.maxnod) - 1;
     const std::int64_t count = last - first + 1;
@@ -353,6 +358,39 @@ std::int32_t ExtendInPlace(Lists& l, std::int32_t node, std::int32_t d0, std::in
   return 0;
 }
 
+// Out of core: writes the lists held in STORE to the file at their places, lists that lie
+// close together in one transfer (the few words between them zero, as a file that grows
+// has them), and lets the build go on on the file. Returns 0 or the failed transfer's
+// status (in MD_STATUS too).
+std::int32_t WriteHeldLists(Lists& l) {
+  l.held = false;
+  constexpr std::int64_t kGap = 1024, kPiece = std::int64_t{1} << 20;
+  std::vector<std::int32_t> run;  // file words FROM on
+  std::int64_t from = 0;
+  auto flush = [&] {
+    const std::int32_t st = WriteMdWords(l.ooc, from, static_cast<std::int32_t>(run.size()), run.data());
+    run.clear();
+    if (st != 0) l.md_status = st;
+    return st;
+  };
+  for (std::int32_t i = 1; i <= l.n; ++i) {
+    const std::int32_t d = l.degree(i);
+    if (d == 0) continue;
+    const std::int64_t at = l.rstart(i);
+    const std::int64_t end = from + static_cast<std::int64_t>(run.size());
+    if (!run.empty() && (at < end || at - end > kGap || at + d - from > kPiece)) {
+      if (const std::int32_t st = flush(); st != 0) return st;
+    }
+    if (run.empty()) from = at;
+    run.resize(static_cast<std::size_t>(at - from), 0);
+    const std::int32_t* list = l.store.List(i);
+    run.insert(run.end(), list, list + d);
+  }
+  const std::int32_t st = run.empty() ? 0 : flush();
+  l.store = SideLists{};
+  return st;
+}
+
 // Enters the element ELNOD(1..NEL) into the lists. Returns 0, or -1 when the
 // lists ran out of room or a list outgrew TMP. A degree above MAXDEG is an
 // internal error for GELMNT1; for GELMNT2 it is reported, DEGREE_ERROR is set
@@ -366,7 +404,7 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
     for (std::int32_t j = 1; j <= nel; ++j) {
       __builtin_prefetch(l.connec.data() + (l.rstart(l.elnod(j)) - 1));
     }
-  } else if (l.side) {
+  } else if (l.side || l.held) {
     for (std::int32_t j = 1; j <= nel; ++j) {
       if (const std::int32_t* list = l.store.List(l.elnod(j))) __builtin_prefetch(list);
     }
@@ -390,6 +428,22 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
       if (l.store.words + (d - d0) > l.lim) return NoRoom(l);
       l.store.Append(node, d0, d, tmp_in);
       l.degree(node) = d;
+      continue;
+    }
+    if (l.held) {
+      // As on the file, but the list is extended where it lies in memory.
+      const std::int32_t d =
+          CollectMissing(l, l.store.List(node), d0, j, nel, 0, gelmnt1, degree_error);
+      if (d < 0) return -1;
+      if (d == d0) continue;
+      const std::int32_t room_st = MakeRoom(l, node, d, !gelmnt1);
+      if (room_st != 0) return room_st;
+      l.store.Append(node, d0, d, tmp_in);
+      l.degree(node) = d;
+      if (static_cast<std::int64_t>(l.store.pool.size()) > MdListsHeldWords()) {
+        const std::int32_t st = WriteHeldLists(l);
+        if (st != 0) return st;
+      }
       continue;
     }
     // A list on the MD file is taken into TMP(1..D0), extended there and written back;
@@ -565,6 +619,12 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
   // Out of core the slots are words of the MD file and always fit.
   l.side = l.ooc == 0 && static_cast<std::int64_t>(l.slots) * n > l.lim;
   if (l.side) l.store.Reset(n, l.lim, connec.data());
+  // Out of core the lists are kept in memory while the cards are read (up to
+  // MdListsHeldWords() words), their places on the file following the slots there, and
+  // written to the file at IEND: the file is written once, not read and written for
+  // every node of every element.
+  l.held = l.ooc > 0 && MdListsHeldWords() > 0;
+  if (l.held) l.store.Reset(n, static_cast<std::int32_t>(std::min<std::int64_t>(MdListsHeldWords(), 16LL * n)), nullptr);
   // Each page of the slots is written for the first time while the cards are read: a
   // helper maps them in ahead of the lists.
   if (!l.side && l.ooc == 0) {
@@ -628,6 +688,14 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
       SkipTdRecord(form, r.card);
     } else {
       SkipRun(form, r.card);
+    }
+  }
+  if (l.held) {
+    const std::int32_t st = WriteHeldLists(l);
+    if (st != 0) {
+      ReportFileError();
+      istat = st;
+      return;
     }
   }
   if (degree_error) istat = -1;

@@ -461,7 +461,9 @@ std::vector<std::vector<std::int32_t>> CoreLists(const Built& b) {
 }
 
 // Out of core the lists, their layout, the exclusion and the figures are those of the
-// in-core build, whatever the size of the buffer that the moves go through.
+// in-core build, whatever the size of the buffer that the moves go through: with the
+// lists held in memory until IEND, with them held until they outgrow a bound of a few
+// words (then on the file), and with them on the file from the start.
 TEST_F(FigelfTest, ListsOnTheFileMatchTheInCoreBuild) {
   // Node 3 and then node 1 outgrow their slots; node 1's growth moves node 3's long list.
   std::vector<std::vector<int>> grow;
@@ -490,12 +492,21 @@ TEST_F(FigelfTest, ListsOnTheFileMatchTheInCoreBuild) {
     Input(c.body);
     const Built core = Build(c.n, 1999998, c.slevel, c.exflag);
     ASSERT_EQ(core.istat, 0) << c.what;
-    for (std::int32_t lim : {1000, 7}) {  // one move, or list by list in pieces
-      SCOPED_TRACE(std::string(c.what) + " LIM " + std::to_string(lim));
+    for (const auto& [lim, held] : {std::pair<std::int32_t, std::int64_t>{1000, 0}, {7, 0},
+                                    {1000, 1 << 26}, {1000, 100}, {7, 100}}) {
+      // LIM: one move, or list by list in pieces.
+      SCOPED_TRACE(std::string(c.what) + " LIM " + std::to_string(lim) + " held " + std::to_string(held));
+      const std::int64_t held_words = MdListsHeldWords();
+      MdListsHeldWords() = held;
       testing::UseMdStandIn();
       platform::RewindUnit(OPTUNI().fem_in);
       const Built file = Build(c.n, lim, c.slevel, c.exflag, 2147483647, 1);
+      const std::int64_t writes = testing::Md().writes;
       testing::DropMdStandIn();
+      MdListsHeldWords() = held_words;
+      if (held > 1000 && c.exflag == 1) {
+        EXPECT_LE(writes, 5) << "lists held until IEND are written in a few transfers";
+      }
       ASSERT_EQ(file.istat, 0);
       EXPECT_EQ(file.degree, core.degree);
       EXPECT_EQ(std::vector<std::int32_t>(file.rstart.begin(), file.rstart.end() - 1),
@@ -515,23 +526,30 @@ TEST_F(FigelfTest, ListsOnTheFileMatchTheInCoreBuild) {
   }
 }
 
-// A failed transfer on the file ends the build with the error flag and FIGELF's line.
+// A failed transfer on the file ends the build with the error flag and FIGELF's line:
+// while the elements are read (lists on the file), when the lists held in memory are
+// written at IEND, and when the bandwidth before reads them.
 TEST_F(FigelfTest, FailedTransferOnTheFileEndsTheBuild) {
-  for (const bool fail_read : {false, true}) {
-    SCOPED_TRACE(fail_read ? "read" : "write");
-    platform::CloseUnit(OPTUNI().fem_in);
-    Input(Elements({{1, 2}, {2, 3}, {3, 1}}));
-    testing::UseMdStandIn();
-    if (fail_read) testing::Md().fail_read_at = 3;
-    else testing::Md().fail_write_at = 2;
-    std::vector<std::string> printed;
-    platform::SetStandardOutputForTest(&printed);
-    const Built b = Build(3, 100, 1, 1, 2147483647, 1);
-    platform::SetStandardOutputForTest(nullptr);
-    testing::DropMdStandIn();
-    EXPECT_EQ(b.istat, fail_read ? -1 : -7);
-    ASSERT_FALSE(printed.empty());
-    EXPECT_EQ(printed.back(), " *** FIGELF Error writing connection table.");
+  for (const bool held : {false, true}) {
+    for (const bool fail_read : {false, true}) {
+      SCOPED_TRACE(std::string(fail_read ? "read" : "write") + (held ? " held" : " on the file"));
+      platform::CloseUnit(OPTUNI().fem_in);
+      Input(Elements({{1, 2}, {2, 3}, {3, 1}}));
+      const std::int64_t held_words = MdListsHeldWords();
+      if (!held) MdListsHeldWords() = 0;
+      testing::UseMdStandIn();
+      if (fail_read) testing::Md().fail_read_at = held ? 1 : 3;
+      else testing::Md().fail_write_at = held ? 1 : 2;
+      std::vector<std::string> printed;
+      platform::SetStandardOutputForTest(&printed);
+      const Built b = Build(3, 100, 1, 1, 2147483647, 1);
+      platform::SetStandardOutputForTest(nullptr);
+      testing::DropMdStandIn();
+      MdListsHeldWords() = held_words;
+      EXPECT_EQ(b.istat, fail_read ? -1 : -7);
+      ASSERT_FALSE(printed.empty());
+      EXPECT_EQ(printed.back(), " *** FIGELF Error writing connection table.");
+    }
   }
 }
 

@@ -24,6 +24,12 @@ std::int32_t Transfer(MdWordTransfer routine, std::int32_t ifile, std::int64_t i
 
 }  // namespace
 
+std::int64_t& MdListsHeldWords() {
+  // 256 MB: far more than the lists of the largest model the work array takes.
+  static std::int64_t words = std::int64_t{1} << 26;
+  return words;
+}
+
 void SetMdWordTransfer(MdWordTransfer read, MdWordTransfer write, MdErrorFlag flag) {
   g_md = MdAccess{read, write, flag};
 }

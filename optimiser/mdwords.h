@@ -21,6 +21,12 @@ using MdErrorFlag = std::int32_t (*)();
 // tests set an in-memory stand-in. Null routines make every transfer fail.
 void SetMdWordTransfer(MdWordTransfer read, MdWordTransfer write, MdErrorFlag flag);
 
+// Out of core, the lists are kept in memory while they are built and read into memory
+// for the renumbering, as long as they take no more than this many words; larger ones
+// are read and written on the file wherever they are needed. Tests set 0 to keep them
+// on the file.
+std::int64_t& MdListsHeldWords();
+
 // Reads NW words from word IPT of MD-file IFILE into array[0..NW-1]. Returns 0 on
 // success (NW = 0 always succeeds), else the negative error flag (-1 when no routine
 // is set or the pointer did not move on by NW while the flag stayed at 0 or above).

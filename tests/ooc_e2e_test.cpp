@@ -101,7 +101,8 @@ class OutOfCore : public platform::testing::TempDirTest {
 const char kOocLine[] = "Out of core version of NIVRO is used, Connectivity table stored on file.";
 
 // Each model of the project, forced out of core with a pool of four buffers, gives the
-// renumbering file and the new interface file of the in-core run, byte for byte.
+// renumbering file and the new interface file of the in-core run, byte for byte, with
+// the lists held in memory and with them kept on the file.
 TEST_F(OutOfCore, ModelsGiveTheInCoreFiles) {
   std::vector<std::string> models;
   for (const auto& e : fs::directory_iterator(fs::path(NIVRO_TEST_DATA) / "models"))
@@ -114,12 +115,15 @@ TEST_F(OutOfCore, ModelsGiveTheInCoreFiles) {
     for (const char* what : {"BANDWIDTH", "PROFILE"}) {
       SCOPED_TRACE(model + " " + what);
       ASSERT_EQ(Run("core", "core", lines, what), 0);
-      ASSERT_EQ(Run("ooc", "ooc-small", lines, what), 0);
       EXPECT_FALSE(Bytes("core", "OUT.FEM").empty());
-      EXPECT_EQ(Bytes("ooc", "OUT.PRT"), Bytes("core", "OUT.PRT"));
-      EXPECT_EQ(Bytes("ooc", "OUT.FEM"), Bytes("core", "OUT.FEM"));
-      EXPECT_TRUE(e2e::TextsInOrder(Log("ooc"), {kOocLine, "MD-FILE    1 OPENED ON UNIT  11"}));
-      EXPECT_TRUE(Strays("ooc").empty());
+      for (const char* mode : {"ooc-small", "file-ooc-small"}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(Run("ooc", mode, lines, what), 0);
+        EXPECT_EQ(Bytes("ooc", "OUT.PRT"), Bytes("core", "OUT.PRT"));
+        EXPECT_EQ(Bytes("ooc", "OUT.FEM"), Bytes("core", "OUT.FEM"));
+        EXPECT_TRUE(e2e::TextsInOrder(Log("ooc"), {kOocLine, "MD-FILE    1 OPENED ON UNIT  11"}));
+        EXPECT_TRUE(Strays("ooc").empty());
+      }
     }
   }
 }
@@ -160,47 +164,64 @@ TEST_F(OutOfCore, Level2BeyondTheFileLimitIsRefused) {
 
 // A transfer of the MD file that fails (a full device, a write that makes no progress,
 // a read error) ends the run with the reports of the layers and of the stage that met
-// it: FIGELF's line, or "ISTAT,ISPACE" and the out-of-core end; exit status 3. No new
-// interface file, no renumbering file and no scratch file are left.
+// it: FIGELF's line, the out-of-core end, or "ISTAT,ISPACE" and the out-of-core end;
+// exit status 3. No new interface file, no renumbering file and no scratch file are
+// left. So with the lists held in memory while they are built and renumbered, and with
+// them kept on the file (the road of lists too large to hold).
 TEST_F(OutOfCore, FailingTransfersEndTheRun) {
   const std::vector<std::string> grid = QuadGrid(1, 50, 40);
-  ASSERT_EQ(Run("count", "ooc-small", grid, "BANDWIDTH"), 0);
-  const std::string counts = Bytes("count", "stderr.txt");
-  long long reads = 0, writes = 0;
-  ASSERT_EQ(std::sscanf(counts.c_str(), "MD transfers: reads %lld writes %lld", &reads, &writes), 2)
-      << counts;
   struct Case {
     std::string mode;
     std::vector<std::string> lines;  // expected in the log, in order
   };
-  const std::string w = "W-" + std::to_string(writes / 2);
-  const std::vector<Case> cases = {
-      {"fail-W-1-28", {"Error status from direct access CIO write:", " ERROR WRITING BUFFER TO FILE",
-                       " *** ERROR RETURN FROM MAWS02 ***", " *** FIGELF Error writing connection table."}},
-      {"fail-" + w + "-0", {"Error status from direct access CIO write:",
-                            " *** FIGELF Error writing connection table."}},
-      {"fail-R-10-5", {"Error status from direct access CIO read:", "Input/output error",
-                       " *** ERROR RETURN FROM IBWT02 ***", " *** ERROR RETURN FROM MAWS02 ***",
-                       " *** FIGELF Error writing connection table."}},
-      {"fail-R-" + std::to_string(reads) + "-5",
-       {"Error status from direct access CIO read:", " *** ERROR RETURN FROM MARS02 ***",
-        "ISTAT,ISPACE", "OUT OF CORE OPTIMAZATION FAILED"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.mode);
-    EXPECT_EQ(Run("f", c.mode, grid, "BANDWIDTH"), 3);
-    EXPECT_FALSE(e2e::TextsInOrder(Log("f"), {"BANDWIDTH  AFTER"}));
-    EXPECT_TRUE(e2e::TextsInOrder(Log("f"), c.lines));
-    EXPECT_FALSE(fs::exists(dir_ / "f" / "OUT.FEM"));
-    EXPECT_FALSE(fs::exists(dir_ / "f" / "OUT.PRT"));
-    EXPECT_TRUE(Strays("f").empty());
+  for (const std::string road : {"", "file-"}) {
+    SCOPED_TRACE(road.empty() ? "lists held" : "lists on the file");
+    ASSERT_EQ(Run("count", road + "ooc-small", grid, "BANDWIDTH"), 0);
+    const std::string counts = Bytes("count", "stderr.txt");
+    long long reads = 0, writes = 0;
+    ASSERT_EQ(std::sscanf(counts.c_str(), "MD transfers: reads %lld writes %lld", &reads, &writes), 2)
+        << counts;
+    const std::string w = "W-" + std::to_string(writes / 2);
+    std::vector<Case> cases = {
+        {"fail-W-1-28", {"Error status from direct access CIO write:", " ERROR WRITING BUFFER TO FILE",
+                         " *** ERROR RETURN FROM MAWS02 ***", " *** FIGELF Error writing connection table."}},
+        {"fail-R-" + std::to_string(reads) + "-5",
+         {"Error status from direct access CIO read:", " *** ERROR RETURN FROM MARS02 ***",
+          "ISTAT,ISPACE", "OUT OF CORE OPTIMAZATION FAILED"}},
+    };
+    if (road.empty()) {
+      // The lists go to the file once, at the end of the elements: most transfers are
+      // the compaction's, and FIGELF's own reads are those of the bandwidth before.
+      cases.push_back({"fail-" + w + "-0", {"BANDWIDTH BEFORE", "Error status from direct access CIO write:",
+                                            "OUT OF CORE OPTIMAZATION FAILED"}});
+      cases.push_back({"fail-R-10-5", {"Error status from direct access CIO read:", "Input/output error",
+                                       " *** ERROR RETURN FROM MARS02 ***",
+                                       " *** FIGELF Error writing connection table."}});
+    } else {
+      cases.push_back({"fail-" + w + "-0", {"Error status from direct access CIO write:",
+                                            " *** FIGELF Error writing connection table."}});
+      cases.push_back({"fail-R-10-5", {"Error status from direct access CIO read:", "Input/output error",
+                                       " *** ERROR RETURN FROM IBWT02 ***", " *** ERROR RETURN FROM MAWS02 ***",
+                                       " *** FIGELF Error writing connection table."}});
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.mode);
+      EXPECT_EQ(Run("f", road + c.mode, grid, "BANDWIDTH"), 3);
+      EXPECT_FALSE(e2e::TextsInOrder(Log("f"), {"BANDWIDTH  AFTER"}));
+      EXPECT_TRUE(e2e::TextsInOrder(Log("f"), c.lines));
+      EXPECT_FALSE(fs::exists(dir_ / "f" / "OUT.FEM"));
+      EXPECT_FALSE(fs::exists(dir_ / "f" / "OUT.PRT"));
+      EXPECT_TRUE(Strays("f").empty());
+    }
   }
-  // In the small level-0 model the last read of the file falls in the compaction.
+  // In the small level-0 model with its lists on the file the last read of the file
+  // falls in the compaction.
   const std::vector<std::string> level0 =
       ReadLines(fs::path(NIVRO_TEST_DATA) / "models" / "level0" / "MODEL.FEM");
-  ASSERT_EQ(Run("count", "ooc-small", level0, "BANDWIDTH"), 0);
+  long long reads = 0;
+  ASSERT_EQ(Run("count", "file-ooc-small", level0, "BANDWIDTH"), 0);
   ASSERT_EQ(std::sscanf(Bytes("count", "stderr.txt").c_str(), "MD transfers: reads %lld", &reads), 1);
-  EXPECT_EQ(Run("f", "fail-R-" + std::to_string(reads) + "-5", level0, "BANDWIDTH"), 3);
+  EXPECT_EQ(Run("f", "file-fail-R-" + std::to_string(reads) + "-5", level0, "BANDWIDTH"), 3);
   EXPECT_TRUE(e2e::TextsInOrder(Log("f"), {"BANDWIDTH BEFORE", " *** ERROR RETURN FROM MARS02 ***",
                                            "OUT OF CORE OPTIMAZATION FAILED"}));
   EXPECT_FALSE(e2e::TextsInOrder(Log("f"), {"ISTAT,ISPACE"}));

@@ -1,7 +1,8 @@
 // nivro for the end-to-end tests of the out-of-core road. The first word is the mode:
 // "core" (as nivro), "ooc" (every model out of core), "ooc-small" (out of core with a
 // pool of four buffers), or "fail-W-N-E" / "fail-R-N-E" (ooc-small, and the Nth write or
-// read of the MD file fails with errno E; E 0: the write makes no progress). The clock
+// read of the MD file fails with errno E; E 0: the write makes no progress). A mode
+// after "file-" keeps the lists on the file wherever they are built and read. The clock
 // is fixed, so that two runs write the same bytes. The rest are nivro's words.
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "datahandling/params.h"
 #include "optimiser/connectivity.h"
 #include "optimiser/entry.h"
+#include "optimiser/mdwords.h"
 #include "optimiser/run.h"
 #include "runtime/test_clock.h"
 #include "runtime/startup.h"
@@ -39,7 +41,11 @@ void ReportTransfers() {
 int main(int argc, char** argv) {
   std::atexit(ReportTransfers);
   if (argc < 2) return 3;
-  const std::string mode = argv[1];
+  std::string mode = argv[1];
+  if (mode.rfind("file-", 0) == 0) {
+    nivro::MdListsHeldWords() = 0;
+    mode = mode.substr(5);
+  }
   const runtime::ClockReading fixed{2026, 12, 31, 12, 0, 0};
   runtime::SetClockForTest(&fixed);
   if (mode != "core") nivro::SetOutOfCoreDecision(Always);

@@ -46,6 +46,65 @@ bool ListsUsable(const Graph& g) {
   return !(any && g.ifile > 0 && g.connec.size() == 0);
 }
 
+// Out of core, the lists are read from the file once into memory when they take no
+// more than MdListsHeldWords() words: the same lists in the same order, one after the
+// other, which the search then reads as it reads lists in core (a pass over every list
+// through the data handling system's buffers for every structure is what makes the
+// file road slow). A list holding an entry outside 1..N leaves the lists on the file,
+// so that the file road meets it where it would; a read that fails ends the run with
+// ERROR 5, as it does on the file road. Null (and OK true) when the lists stay on the
+// file.
+platform::Block HeldCopy(Graph& g, bool& ok) {
+  ok = true;
+  if (g.ifile <= 0 || g.n < 1) return nullptr;
+  std::int64_t entries = 0;
+  for (std::int32_t i = 1; i <= g.n; ++i) entries += g.degree(i);
+  if (entries < 1 || entries > MdListsHeldWords() || entries > INT32_MAX - 1) return nullptr;
+  const auto words = static_cast<std::size_t>(g.n) + 1 + static_cast<std::size_t>(entries);
+  platform::Block block = platform::ZeroedBlock(words * sizeof(std::int32_t));
+  if (block == nullptr) return nullptr;
+  platform::PopulateForWrite(block.get(), words * sizeof(std::int32_t));
+  auto* rstart = reinterpret_cast<std::int32_t*>(block.get());
+  std::int32_t* connec = rstart + g.n + 1;
+  // Lists that follow one another on the file are read together, in pieces of at most
+  // kPiece words.
+  constexpr std::int64_t kPiece = 1 << 20;
+  std::int64_t from = 0, count = 0;  // the run of words not yet read: file word FROM on
+  std::int32_t pos = 1;
+  auto flush = [&] {
+    for (std::int64_t done = 0; done < count;) {
+      const auto nw = static_cast<std::int32_t>(std::min(kPiece, count - done));
+      if (ReadMdWords(g.ifile, from + done, nw, connec + (pos - 1 - count + done)) != 0) return false;
+      done += nw;
+    }
+    count = 0;
+    return true;
+  };
+  for (std::int32_t i = 1; i <= g.n; ++i) {
+    rstart[i - 1] = pos;
+    const std::int32_t len = g.degree(i);
+    if (len == 0) continue;
+    if (count > 0 && g.rstart(i) != from + count && !flush()) {
+      ok = false;
+      return nullptr;
+    }
+    if (count == 0) from = g.rstart(i);
+    count += len;
+    pos += len;
+  }
+  rstart[g.n] = pos;
+  if (!flush()) {
+    ok = false;
+    return nullptr;
+  }
+  for (std::int64_t k = 0; k < entries; ++k)
+    if (connec[k] < 1 || connec[k] > g.n) return nullptr;
+  g.rstart = OneBased<const std::int32_t>(rstart, static_cast<std::size_t>(g.n) + 1);
+  g.connec = OneBased<std::int32_t>(connec, static_cast<std::size_t>(entries));
+  g.ifile = 0;
+  return block;
+}
+
 // In core, lists laid out with room between them (the slots they were built in) are read
 // through a compact copy: the same lists in the same order, one after the other, so that
 // every pass over them reads memory in order and all of what it fetches. The degrees
@@ -91,6 +150,9 @@ bool renumber(Graph& g, std::int32_t optpro, std::int32_t wrklen,
   for (std::int32_t i = 1; i <= n; ++i)
     if (g.degree(i) < 0) return st.fail(1, -1);
   if (!ListsUsable(g)) return st.fail(kBadListError, -1);
+  bool read = true;
+  const platform::Block held = HeldCopy(g, read);
+  if (!read) return st.fail(kBadListError, -1);
   const platform::Block compact = CompactCopy(g);
   std::int32_t num = 1;
   for (std::int32_t i = 1; i <= n; ++i) {

@@ -149,13 +149,17 @@ Expected LoadExpected(const fs::path& file) {
 
 // Runs GPSREN; buffer > 0 puts the lists on the in-memory MD file with a CONNEC buffer
 // of that many words, whose read number FAILAT fails (-1: none; the stand-in counts them).
+// HELD: the run reads the lists from the file once into memory, as the program does;
+// otherwise it reads them from the file wherever it needs them.
 // Checks what must hold after any run, with sentinels around what it may write: DEGREE
 // as it was, no word of WORK past WRKLEN changed, and after an error BANDWD = PROFIL =
 // -1 and PERMUT untouched.
 Outcome renumber(const Adjacency& a, std::int32_t optpro, std::int32_t wrklen,
                  std::size_t buffer = 0, const std::string& what = {},
-                 std::int64_t fail_at = -1) {
+                 std::int64_t fail_at = -1, bool held = false) {
   constexpr std::int32_t kPast = 16, kMark = -424242;
+  const std::int64_t held_words = MdListsHeldWords();
+  if (!held) MdListsHeldWords() = 0;
   std::vector<std::int32_t> degree = a.degree;
   std::vector<std::int32_t> connec = a.connec;
   std::int32_t ifile = 0;
@@ -175,6 +179,7 @@ Outcome renumber(const Adjacency& a, std::int32_t optpro, std::int32_t wrklen,
          OneBased<std::int32_t>(work.data(), work.size()), r.bandwd, r.profil, r.error,
          r.space);
   if (buffer > 0) testing::DropMdStandIn();
+  MdListsHeldWords() = held_words;
   EXPECT_EQ(degree, a.degree) << what << ": DEGREE must be as it was";
   for (std::size_t k = std::max(wrklen, 0); k < work.size(); ++k)
     EXPECT_EQ(work[k], kMark) << what << ": WORK(" << k + 1 << ") past WRKLEN written";
@@ -235,6 +240,8 @@ void CheckCase(const fs::path& dir, bool every_length, std::set<std::int32_t>& e
       const std::string on = what + " buffer " + std::to_string(buffer);
       ExpectRun(renumber(a, optpro, e.wrklen[optpro], buffer, on), e.gps[optpro], on);
     }
+    const std::string held = what + " lists held";
+    ExpectRun(renumber(a, optpro, e.wrklen[optpro], 2, held, -1, true), e.gps[optpro], held);
     for (const SweepRange& r : e.sweep[optpro]) {
       const std::int32_t step = every_length ? 1 : std::max(1, (r.hi - r.lo) / 2);
       for (std::int32_t w = r.lo; w <= r.hi; w = (w < r.hi && w + step > r.hi) ? r.hi : w + step) {
@@ -242,14 +249,18 @@ void CheckCase(const fs::path& dir, bool every_length, std::set<std::int32_t>& e
           if (buffer > 0 && w != r.lo && w != r.hi) continue;
           const std::string at =
               what + " WRKLEN " + std::to_string(w) + " buffer " + std::to_string(buffer);
-          const Outcome got = renumber(a, optpro, w, buffer, at);
-          errors.insert(got.error);
-          EXPECT_EQ(got.error, r.error) << at;
-          EXPECT_EQ(got.space, r.space) << at;
-          if (r.same) {
-            EXPECT_EQ(got.permut, e.gps[optpro].permut) << at;
-            EXPECT_EQ(got.bandwd, e.gps[optpro].bandwd) << at;
-            EXPECT_EQ(got.profil, e.gps[optpro].profil) << at;
+          for (const bool held : {false, true}) {
+            if (held && buffer != 2) continue;
+            const std::string on = held ? at + " lists held" : at;
+            const Outcome got = renumber(a, optpro, w, buffer, on, -1, held);
+            errors.insert(got.error);
+            EXPECT_EQ(got.error, r.error) << on;
+            EXPECT_EQ(got.space, r.space) << on;
+            if (r.same) {
+              EXPECT_EQ(got.permut, e.gps[optpro].permut) << on;
+              EXPECT_EQ(got.bandwd, e.gps[optpro].bandwd) << on;
+              EXPECT_EQ(got.profil, e.gps[optpro].profil) << on;
+            }
           }
         }
       }
@@ -342,10 +353,11 @@ TEST(LevelStructureErrors, WorkedOutByHand) {
       {"wheel, WRKLEN 28", &wheel, 1, 28, 0, kAny},
   };
   for (const Case& c : cases)
-    for (std::size_t buffer : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+    for (std::size_t buffer : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{4}}) {
+      // Buffer 4: the lists held in memory.
       const std::string what = std::string(c.name) + " OPTPRO " + std::to_string(c.optpro) +
                                " buffer " + std::to_string(buffer);
-      const Outcome r = renumber(*c.a, c.optpro, c.wrklen, buffer, what);
+      const Outcome r = renumber(*c.a, c.optpro, c.wrklen, buffer, what, -1, buffer == 4);
       EXPECT_EQ(r.error, c.error) << what;
       if (c.space != kAny) {
         EXPECT_EQ(r.space, c.space) << what;
@@ -387,18 +399,52 @@ TEST(LevelStructureErrors, InconsistentListsFailCleanly) {
   EXPECT_GT(seen.size(), 2u);  // some inconsistencies are caught
 }
 
-// Out of core, a read that fails ends the run with ERROR 5 wherever it happens.
+// Out of core, lists held in memory give what the lists read from the file give, also
+// when they are not symmetric or name a node outside 1..N (then they stay on the file).
+TEST(LevelStructureFile, HeldListsAsOnTheFile) {
+  std::mt19937 rng(4711);
+  std::set<std::int32_t> seen;
+  for (int it = 0; it < 600; ++it) {
+    const std::int32_t n = 2 + static_cast<std::int32_t>(rng() % 10);
+    std::vector<std::vector<std::int32_t>> lists(n);
+    const int entries = static_cast<int>(rng() % (3 * n));
+    for (int e = 0; e < entries; ++e) {
+      const std::int32_t u = static_cast<std::int32_t>(rng() % n), v = static_cast<std::int32_t>(rng() % n);
+      lists[u].push_back(v + 1);
+      if (rng() % 8 != 0) lists[v].push_back(u + 1);
+    }
+    if (it % 5 == 0) lists[rng() % n].push_back(it % 10 == 0 ? 0 : n + 1);
+    const Adjacency a = FromLists(lists);
+    for (std::int32_t optpro : {0, 1}) {
+      const std::string what = "case " + std::to_string(it) + " OPTPRO " + std::to_string(optpro);
+      const Outcome file = renumber(a, optpro, 6 * n + 3, 2, what);
+      seen.insert(file.error);
+      ExpectRun(renumber(a, optpro, 6 * n + 3, 2, what + " lists held", -1, true), file, what);
+    }
+  }
+  EXPECT_EQ(seen.count(0), 1u);
+  EXPECT_EQ(seen.count(5), 1u);
+}
+
+// Out of core, a read that fails ends the run with ERROR 5 wherever it happens, with the
+// lists read where they are needed and with them read once into memory.
 TEST(LevelStructureFile, FailingReadCountDown) {
   const Adjacency a = LoadGraph(fs::path(NIVRO_TEST_DATA) / "renumbering/degenerate_elements/graph.txt");
-  for (std::int32_t optpro : {0, 1}) {
-    const Outcome whole = renumber(a, optpro, 6 * a.n + 3, 3);
-    ASSERT_EQ(whole.error, 0);
-    const std::int64_t reads = testing::Md().reads;
-    for (std::int64_t k = 1; k <= reads; ++k) {
-      const std::string what = "OPTPRO " + std::to_string(optpro) + " read " + std::to_string(k);
-      const Outcome r = renumber(a, optpro, 6 * a.n + 3, 3, what, k);
-      EXPECT_EQ(r.error, 5) << what;
-      EXPECT_EQ(r.space, -1) << what;
+  for (const bool held : {false, true}) {
+    for (std::int32_t optpro : {0, 1}) {
+      const Outcome whole = renumber(a, optpro, 6 * a.n + 3, 3, "whole", -1, held);
+      ASSERT_EQ(whole.error, 0);
+      const std::int64_t reads = testing::Md().reads;
+      if (held) {
+        EXPECT_EQ(reads, 1) << "the lists follow one another: one read";
+      }
+      for (std::int64_t k = 1; k <= reads; ++k) {
+        const std::string what = "OPTPRO " + std::to_string(optpro) + " read " + std::to_string(k) +
+                                 (held ? " lists held" : "");
+        const Outcome r = renumber(a, optpro, 6 * a.n + 3, 3, what, k, held);
+        EXPECT_EQ(r.error, 5) << what;
+        EXPECT_EQ(r.space, -1) << what;
+      }
     }
   }
   // No read routine set: the same clean failure.
