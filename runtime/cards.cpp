@@ -203,10 +203,12 @@ ReadBuffers g_read;
 // The cards read from one formatted unit, by the place where each begins, so that a
 // later pass over the same bytes (after REWIND) takes them without reading and
 // converting again. Kept while the unit's stamp stays (no reopening, no writing), and
-// for the first kMaxCards cards of the file: 22 MB at most, so that a file of cards
-// beyond the model's own (loads, say) cannot make the run's memory grow without bound.
+// for the first kMaxCards cards of the file: 128 MB at most, the cards of the largest
+// models the run takes (some 2 million for 160,000 nodes of tetrahedra), so that a file
+// of cards beyond the model's own (loads, say) cannot make the run's memory grow
+// without bound.
 struct CardMemo {
-  static constexpr std::size_t kMaxCards = 550000;
+  static constexpr std::size_t kMaxCards = 4000000;
   // 32 bytes: the place packed as 48 bits of position and 16 of length.
   static constexpr std::int64_t kMaxPos = (std::int64_t{1} << 48) - 1;
   static constexpr std::int64_t kMaxLength = 0xFFFF;
