@@ -251,7 +251,9 @@ void RunBody(RunState& r) {
     return;
   }
 
-  // Step 11: connectivity and the figures of the numbering read.
+  // Step 11: connectivity and the figures of the numbering read. The renumbering's
+  // helpers get ready meanwhile.
+  if (g_level_structure_driver == GPSREN) PrepareRenumbering(r.nnodes);
   platform::RewindUnit(OPTUNI().fem_in);
   const std::int64_t np1 = static_cast<std::int64_t>(r.n) + 1;
   OneBased<std::int32_t> connec = WRest(lay.p7);

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace nivro {
 
 namespace {
@@ -140,6 +142,59 @@ class LocalGraph {
                *connec_ = nullptr;
 };
 
+// Batches run at once on a model of N nodes (see below).
+int AutomaticThreads(std::int32_t n);
+
+// What the first search of a graph of N nodes will want of its workers, made ready
+// before it begins (PrepareRenumbering): the pool grown to the helpers of COUNT workers
+// and their scratch, its pages mapped in, by a thread of its own (detached: the run may
+// end before it is wanted). Never destroyed, so that the thread never outlives it.
+struct Ahead {
+  std::mutex m;
+  std::condition_variable done;
+  bool busy = false;  // the thread is at work
+  pid_t pid = 0;      // the process it works for
+  std::int32_t n = 0;
+  int count = 0;
+  platform::WorkerPool* pool = nullptr;
+  platform::Block scratch;
+  std::size_t bytes = 0;
+
+  // Waits for the thread (in a process forked meanwhile there is none: what it was
+  // making is forgotten).
+  void Wait(std::unique_lock<std::mutex>& lock) {
+    if (pid != ::getpid()) {
+      busy = false;
+      n = 0;
+      scratch = nullptr;
+      return;
+    }
+    done.wait(lock, [this] { return !busy; });
+  }
+};
+Ahead& ahead() {
+  static Ahead* const a = new Ahead;
+  return *a;
+}
+
+// Takes the scratch made ready for a graph of N nodes when it holds COUNT workers' or
+// more, and the pool. Whatever was made ready is given up either way.
+bool TakeAhead(std::int32_t n, int count, platform::WorkerPool*& pool, platform::Block& scratch,
+               std::size_t& bytes) {
+  Ahead& a = ahead();
+  std::unique_lock<std::mutex> lock(a.m);
+  a.Wait(lock);
+  const bool fits = a.scratch != nullptr && a.n == n && a.count >= count;
+  if (fits) {
+    pool = a.pool;
+    scratch = std::move(a.scratch);
+    bytes = a.bytes;
+  }
+  a.scratch = nullptr;
+  a.n = 0;
+  return fits;
+}
+
 // The workers of the windows: this thread and the pool's helpers, each with the scratch
 // of a batch (LevelSizeBatch) in one block. PREPARE sets them up on a thread of its own:
 // the start of the pool and the mapping of the scratch's pages then overlap what the
@@ -155,9 +210,14 @@ class Workers {
 
   // Begins to start a pool of HELPERS threads, before it is known whether the search
   // will want it: starting a thread takes about as long as a structure of some
-  // thousand nodes.
+  // thousand nodes. (Nothing to do when the run has it made ready ahead.)
   void Begin(int helpers) {
     if (helpers < 1) return;
+    {
+      Ahead& a = ahead();
+      std::lock_guard<std::mutex> lock(a.m);
+      if (a.n == n_ && a.pid == ::getpid() && a.count >= helpers + 1) return;
+    }
     try {
       const platform::HelperThreadStart quiet;
       prep_ = std::thread([this, helpers] { pool_ = &platform::WorkerPool::Shared(helpers); });
@@ -201,11 +261,17 @@ class Workers {
   void Join() {
     if (prep_.joinable()) prep_.join();
   }
-  // The runners and their scratch, its pages not yet mapped.
+  // The runners and their scratch, its pages not yet mapped (MAPPED_ when they are).
   void Allocate(int count) {
-    bytes_ = LevelSizeBatch::ScratchBytes(n_) * static_cast<std::size_t>(count);
     runners_.clear();
-    scratch_ = platform::ZeroedBlock(bytes_);
+    platform::WorkerPool* pool = nullptr;
+    mapped_ = TakeAhead(n_, count, pool, scratch_, bytes_);
+    if (mapped_) {
+      if (pool_ == nullptr) pool_ = pool;
+    } else {
+      bytes_ = LevelSizeBatch::ScratchBytes(n_) * static_cast<std::size_t>(count);
+      scratch_ = platform::ZeroedBlock(bytes_);
+    }
     if (scratch_ == nullptr) throw std::bad_alloc();
     for (int t = 0; t < count; ++t) {
       runners_.push_back(std::make_unique<LevelSizeBatch>(n_));
@@ -216,6 +282,7 @@ class Workers {
   // side (this thread takes the first).
   void Make(int count) {
     if (count > 1 && pool_ == nullptr) pool_ = &platform::WorkerPool::Shared(count - 1);
+    if (mapped_) return;
     const int parts = pool_ == nullptr ? 1 : std::min(count, pool_->Helpers() + 1);
     if (parts <= 1) {
       platform::PopulateForWrite(scratch_.get(), bytes_);
@@ -234,8 +301,57 @@ class Workers {
   platform::WorkerPool* pool_ = nullptr;
   platform::Block scratch_;
   std::size_t bytes_ = 0;
+  bool mapped_ = false;
   std::vector<std::unique_ptr<LevelSizeBatch>> runners_;
 };
+
+}  // namespace
+
+void PrepareRenumbering(std::int32_t n) {
+  const int count = AutomaticThreads(n);
+  if (count <= 1) return;
+  Ahead& a = ahead();
+  std::unique_lock<std::mutex> lock(a.m);
+  a.Wait(lock);
+  a.scratch = nullptr;
+  a.n = 0;
+  const std::size_t bytes = LevelSizeBatch::ScratchBytes(n) * static_cast<std::size_t>(count);
+  platform::Block scratch = platform::ZeroedBlock(bytes);
+  if (scratch == nullptr) return;
+  std::byte* const memory = scratch.get();
+  try {
+    const platform::HelperThreadStart quiet;
+    std::thread([count, memory, bytes] {
+      platform::WorkerPool* pool = &platform::WorkerPool::Shared(count - 1);
+      platform::PopulateForWrite(memory, bytes);
+      Ahead& a = ahead();
+      {
+        std::lock_guard<std::mutex> done(a.m);
+        a.pool = pool;
+        a.busy = false;
+      }
+      a.done.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return;
+  }
+  a.busy = true;
+  a.pid = ::getpid();
+  a.n = n;
+  a.count = count;
+  a.bytes = bytes;
+  a.pool = nullptr;
+  a.scratch = std::move(scratch);
+}
+
+void DropPreparedWorkers() {
+  platform::WorkerPool* pool = nullptr;
+  platform::Block scratch;
+  std::size_t bytes = 0;
+  TakeAhead(-1, 0, pool, scratch, bytes);
+}
+
+namespace {
 
 // Batches run at once on a model of N nodes: as many as the machine has cores, up to
 // 16, where a batch is worth a thread's hand-over (a window of a 3-D mesh holds enough

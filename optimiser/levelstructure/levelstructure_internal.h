@@ -342,6 +342,9 @@ class LevelSizeBatch {
   std::int64_t count_[kLanes] = {}, countAtErr_[kLanes] = {};
 };
 
+// Gives up what PrepareRenumbering made ready and no search took (waiting for it first).
+void DropPreparedWorkers();
+
 // GPSDIA with a choice of evaluation. In core, when at least MINBATCH roots of a pass
 // remain (and the first root of a pass is behind, unless MINBATCH is 1), windows of the
 // roots are evaluated together (LevelSizeBatch) in batches of LANES (1..kLanes), grouped

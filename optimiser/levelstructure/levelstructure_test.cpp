@@ -939,6 +939,45 @@ TEST(LevelStructureDiameter, LargeShuffledGridOnThreadsEqualsOneByOne) {
   }
 }
 
+// Helpers and their memory made ready ahead (as the run does while it reads the cards)
+// change nothing: made for this graph, made for another size (left unused), and made in
+// a process that forks before the renumbering (the child has no such helper).
+TEST(LevelStructureRenumbering, HelpersMadeReadyAheadChangeNothing) {
+  const std::int32_t side = 80;
+  const std::int32_t n = side * side;
+  std::vector<std::int32_t> label(static_cast<std::size_t>(n));
+  for (std::int32_t i = 0; i < n; ++i) label[static_cast<std::size_t>(i)] = i + 1;
+  std::mt19937 rng(5);
+  std::shuffle(label.begin(), label.end(), rng);
+  std::vector<std::vector<std::int32_t>> lists(static_cast<std::size_t>(n));
+  KingGrid(side, side, 1, [&](std::int32_t v, std::int32_t w) {
+    lists[static_cast<std::size_t>(label[static_cast<std::size_t>(v)] - 1)].push_back(label[static_cast<std::size_t>(w)]);
+  });
+  const Adjacency a = FromLists(lists);
+  for (std::int32_t optpro : {0, 1}) {
+    const std::string what = "OPTPRO " + std::to_string(optpro);
+    const Outcome plain = renumber(a, optpro, 10 * n, 0, what);
+    ASSERT_EQ(plain.error, 0) << what;
+    PrepareRenumbering(n);
+    ExpectRun(renumber(a, optpro, 10 * n, 0, what + " ready"), plain, what + " ready");
+    PrepareRenumbering(n + 1);
+    ExpectRun(renumber(a, optpro, 10 * n, 0, what + " other size"), plain, what + " other size");
+    PrepareRenumbering(n);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      ::alarm(60);
+      const Outcome r = renumber(a, optpro, 10 * n, 0, what + " forked");
+      ::_exit(r.error == plain.error && r.permut == plain.permut && r.bandwd == plain.bandwd ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << what << ": the child's renumbering did not end";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << what;
+    ExpectRun(renumber(a, optpro, 10 * n, 0, what + " after the fork"), plain, what + " after the fork");
+  }
+}
+
 TEST(LevelStructureSorts, StableAndFlagged) {
   std::mt19937 rng(99);
   for (std::int32_t n : {2, 3, 15, 16, 17, 33, 100, 1000}) {
