@@ -31,11 +31,111 @@ std::int32_t ReadInPieces(std::int32_t ifile, std::int64_t from, std::int32_t le
   return 0;
 }
 
+// Whether the lists of nodes 1..N lie in the order of their nodes, each (an empty one
+// too) at or after the end of the one before, from word 1 on (as the connectivity stage
+// lays them out).
+bool InNodeOrder(std::int32_t n, runtime::OneBased<const std::int32_t> degree,
+                 runtime::OneBased<const std::int32_t> rstart) {
+  std::int64_t end = 1;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    if (rstart(i) < end) return false;
+    end = static_cast<std::int64_t>(rstart(i)) + std::abs(degree(i));
+  }
+  return true;
+}
+
+// The lists from node I on (the ones with words) that one read of at most ROOM words
+// takes, gaps and all: they end before node J; their words run from FROM to TO - 1.
+// None (J = I) when the list of the first node with words is longer than ROOM.
+struct Run {
+  std::int32_t j = 0;
+  std::int64_t from = 0, to = 0;
+};
+Run RunFrom(std::int32_t i, std::int32_t n, runtime::OneBased<const std::int32_t> degree,
+            runtime::OneBased<const std::int32_t> rstart, std::int64_t room) {
+  Run r;
+  r.j = i;
+  for (std::int32_t k = i; k <= n; ++k) {
+    const std::int32_t len = std::abs(degree(k));
+    if (len == 0) {
+      if (r.to > 0) r.j = k + 1;
+      continue;
+    }
+    const std::int64_t end = static_cast<std::int64_t>(rstart(k)) + len;
+    if (r.to == 0) r.from = rstart(k);
+    if (end - r.from > room) break;
+    r.to = end;
+    r.j = k + 1;
+  }
+  return r;
+}
+
+// CMPCON out of core for lists in node order (see InNodeOrder): they are packed one
+// after the other from list 1 on, as the move of one list at a time packs them, but a
+// run of them is read at a time into the buffer, packed there and written back in one
+// piece; a list longer than the buffer moves through it in pieces.
+std::int32_t PackInRuns(std::int32_t n, runtime::OneBased<const std::int32_t> degree,
+                        runtime::OneBased<std::int32_t> rstart,
+                        runtime::OneBased<std::int32_t> connec, std::int32_t ifile) {
+  const std::int64_t room = static_cast<std::int64_t>(
+      std::min<std::size_t>(connec.size(), static_cast<std::size_t>(INT32_MAX)));
+  const runtime::OneBased<const std::int32_t> starts(rstart.data(), rstart.size());
+  // E: where the next list goes; the lists before node I are packed.
+  std::int64_t e = static_cast<std::int64_t>(rstart(1)) + std::abs(degree(1));
+  for (std::int32_t i = 2; i <= n;) {
+    const std::int32_t len = std::abs(degree(i));
+    if (len == 0 || rstart(i) == e) {
+      // An empty list, or one in its place already: nothing moves.
+      if (e < rstart(i)) rstart(i) = static_cast<std::int32_t>(e);
+      e = static_cast<std::int64_t>(rstart(i)) + len;
+      ++i;
+      continue;
+    }
+    const Run r = RunFrom(i, n, degree, starts, room);
+    if (r.j == i) {
+      // Longer than the buffer: a piece at a time, upwards (the move goes downwards).
+      auto write = [&](std::int32_t done, std::int32_t nw) {
+        return WriteMdWords(ifile, e + done, nw, connec.data());
+      };
+      const std::int32_t st = ReadInPieces(ifile, rstart(i), len, connec, write);
+      if (st != 0) return st;
+      rstart(i) = static_cast<std::int32_t>(e);
+      e += len;
+      ++i;
+      continue;
+    }
+    const auto words = static_cast<std::int32_t>(r.to - r.from);
+    if (const std::int32_t st = ReadMdWords(ifile, r.from, words, connec.data()); st != 0) return st;
+    // Packed in the buffer: each list goes down to the end of the one before.
+    const std::int64_t first = e;
+    std::int32_t* const buf = connec.data();
+    for (std::int32_t k = i; k < r.j; ++k) {
+      const std::int32_t d = std::abs(degree(k));
+      if (d > 0) {
+        std::copy(buf + (rstart(k) - r.from), buf + (rstart(k) - r.from) + d, buf + (e - first));
+      }
+      e += d;
+    }
+    const auto packed = static_cast<std::int32_t>(e - first);
+    if (const std::int32_t st = WriteMdWords(ifile, first, packed, buf); st != 0) return st;
+    std::int64_t at = first;
+    for (std::int32_t k = i; k < r.j; ++k) {
+      rstart(k) = static_cast<std::int32_t>(at);
+      at += std::abs(degree(k));
+    }
+    i = r.j;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::int32_t CMPCON(std::int32_t n, runtime::OneBased<const std::int32_t> degree,
                     runtime::OneBased<std::int32_t> rstart,
                     runtime::OneBased<std::int32_t> connec, std::int32_t ifile) {
+  if (ifile > 0 && n >= 2 && connec.size() > 0 &&
+      InNodeOrder(n, degree, runtime::OneBased<const std::int32_t>(rstart.data(), rstart.size())))
+    return PackInRuns(n, degree, rstart, connec, ifile);
   for (std::int32_t i = 1; i <= n - 1; ++i) {
     const std::int32_t e = std::abs(degree(i)) + rstart(i);
     if (e >= rstart(i + 1)) continue;
@@ -80,11 +180,28 @@ std::int32_t BWPROF(std::int32_t n, runtime::OneBased<const std::int32_t> degree
       w = std::max<std::int64_t>(w, static_cast<std::int64_t>(number(i)) - number(j));
     }
   };
+  // Out of core, lists in node order are read a run at a time (see RunFrom); RUN holds
+  // the words of the run read last, from file word RUN_FROM to RUN_TO - 1.
+  const bool runs = ifile > 0 && connec.size() > 0 && InNodeOrder(n, degree, rstart);
+  std::int64_t run_from = 0, run_to = 0;
   for (std::int32_t i = 1; i <= n && ok; ++i) {
     const std::int32_t len = std::abs(degree(i));
     if (len == 0) continue;
     std::int64_t w = 0;
-    if (ifile <= 0) {
+    if (runs && static_cast<std::int64_t>(rstart(i)) + len > run_to) {
+      const Run r = RunFrom(i, n, degree, rstart, static_cast<std::int64_t>(std::min<std::size_t>(connec.size(), INT32_MAX)));
+      if (r.j > i) {
+        run_from = r.from;
+        run_to = r.to;
+        ok = ReadMdWords(ifile, r.from, static_cast<std::int32_t>(r.to - r.from), connec.data()) == 0;
+        if (!ok) break;
+      } else {
+        run_from = run_to = 0;
+      }
+    }
+    if (runs && rstart(i) >= run_from && static_cast<std::int64_t>(rstart(i)) + len <= run_to) {
+      widen(i, connec.data() + (rstart(i) - run_from), len, w);
+    } else if (ifile <= 0) {
       const std::int64_t last = static_cast<std::int64_t>(rstart(i)) + len - 1;
       if (rstart(i) < 1 || last > static_cast<std::int64_t>(connec.size())) {
         ok = false;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace nivro {
@@ -159,6 +161,77 @@ TEST(Cmpcon, ClosesGapsInCoreAndOnFile) {
                    OneBased<std::int32_t>(buf.data(), buf.size()), 1),
             -7);
   DropMdStandIn();
+}
+
+// On the file, lists read and moved a run at a time give what the list-at-a-time road
+// gives in core: lists in node order with gaps of any size (empty lists among them),
+// and lists out of that order (one placed below the one before), for buffers shorter
+// than a list, holding a few lists, and holding them all; a failed read is reported.
+TEST(Cmpcon, RunsOnTheFilePackAsInCore) {
+  std::mt19937 rng(2024);
+  for (int it = 0; it < 300; ++it) {
+    const std::int32_t n = 2 + static_cast<std::int32_t>(rng() % 12);
+    Slotted s;
+    std::int32_t at = 1;
+    for (std::int32_t i = 0; i < n; ++i) {
+      const std::int32_t len = rng() % 4 == 0 ? 0 : 1 + static_cast<std::int32_t>(rng() % 5);
+      at += static_cast<std::int32_t>(rng() % 4 == 0 ? rng() % 20 : rng() % 2);
+      s.degree.push_back(len);
+      s.rstart.push_back(at);
+      s.connec.resize(static_cast<std::size_t>(at - 1 + len), -9);
+      for (std::int32_t k = 0; k < len; ++k)
+        s.connec[static_cast<std::size_t>(at - 1 + k)] = 1 + static_cast<std::int32_t>(rng() % n);
+      at += len;
+    }
+    s.rstart.push_back(at + 3);
+    if (it % 3 == 0) {
+      // Out of node order: a list placed over the end of the one before it.
+      const std::size_t i = 1 + rng() % (static_cast<std::size_t>(n) - 1);
+      s.rstart[i] = std::max(1, s.rstart[i - 1] + s.degree[i - 1] / 2);
+      s.connec.resize(std::max<std::size_t>(s.connec.size(), static_cast<std::size_t>(s.rstart[i] - 1 + s.degree[i])), -9);
+    }
+    Slotted core = s;
+    const Figures before = measure(s, 0);
+    ASSERT_EQ(CMPCON(n, OneBased<const std::int32_t>(core.degree.data(), n),
+                     OneBased<std::int32_t>(core.rstart.data(), n + 1),
+                     OneBased<std::int32_t>(core.connec.data(), core.connec.size()), 0),
+              0);
+    for (std::size_t buffer : {1u, 3u, 7u, 200u}) {
+      const std::string what = "case " + std::to_string(it) + " buffer " + std::to_string(buffer);
+      UseMdStandIn(s.connec);
+      const Figures on_file = measure(s, 1, buffer);
+      EXPECT_EQ(on_file.status, before.status) << what;
+      EXPECT_EQ(on_file.bandw, before.bandw) << what;
+      EXPECT_EQ(on_file.profil, before.profil) << what;
+      Slotted f = s;
+      std::vector<std::int32_t> buf(buffer);
+      const std::int64_t reads_before = Md().reads;
+      ASSERT_EQ(CMPCON(n, OneBased<const std::int32_t>(f.degree.data(), n),
+                       OneBased<std::int32_t>(f.rstart.data(), n + 1),
+                       OneBased<std::int32_t>(buf.data(), buf.size()), 1),
+                0)
+          << what;
+      EXPECT_EQ(f.rstart, core.rstart) << what;
+      for (std::int32_t i = 0; i < n; ++i)
+        for (std::int32_t k = 0; k < f.degree[i]; ++k)
+          ASSERT_EQ(Md().words[static_cast<std::size_t>(f.rstart[i] - 1 + k)],
+                    core.connec[static_cast<std::size_t>(core.rstart[i] - 1 + k)])
+              << what << " list " << i + 1;
+      // Every read that fails is reported.
+      const std::int64_t reads = Md().reads - reads_before;
+      for (std::int64_t k = 1; k <= reads && it % 10 == 0; ++k) {
+        Slotted g = s;
+        UseMdStandIn(s.connec);
+        Md().fail_read_at = k;
+        EXPECT_LT(CMPCON(n, OneBased<const std::int32_t>(g.degree.data(), n),
+                         OneBased<std::int32_t>(g.rstart.data(), n + 1),
+                         OneBased<std::int32_t>(buf.data(), buf.size()), 1),
+                  0)
+            << what << " read " << k;
+      }
+      DropMdStandIn();
+    }
+  }
 }
 
 }  // namespace

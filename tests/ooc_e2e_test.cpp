@@ -190,13 +190,13 @@ TEST_F(OutOfCore, FailingTransfersEndTheRun) {
           "ISTAT,ISPACE", "OUT OF CORE OPTIMAZATION FAILED"}},
     };
     if (road.empty()) {
-      // The lists go to the file once, at the end of the elements: most transfers are
-      // the compaction's, and FIGELF's own reads are those of the bandwidth before.
+      // The lists go to the file once, at the end of the elements: most writes are the
+      // compaction's, and FIGELF's one read is that of the bandwidth before.
       cases.push_back({"fail-" + w + "-0", {"BANDWIDTH BEFORE", "Error status from direct access CIO write:",
                                             "OUT OF CORE OPTIMAZATION FAILED"}});
-      cases.push_back({"fail-R-10-5", {"Error status from direct access CIO read:", "Input/output error",
-                                       " *** ERROR RETURN FROM MARS02 ***",
-                                       " *** FIGELF Error writing connection table."}});
+      cases.push_back({"fail-R-1-5", {"Error status from direct access CIO read:", "Input/output error",
+                                      " *** ERROR RETURN FROM MARS02 ***",
+                                      " *** FIGELF Error writing connection table."}});
     } else {
       cases.push_back({"fail-" + w + "-0", {"Error status from direct access CIO write:",
                                             " *** FIGELF Error writing connection table."}});
@@ -222,7 +222,7 @@ TEST_F(OutOfCore, FailingTransfersEndTheRun) {
   ASSERT_EQ(Run("count", "file-ooc-small", level0, "BANDWIDTH"), 0);
   ASSERT_EQ(std::sscanf(Bytes("count", "stderr.txt").c_str(), "MD transfers: reads %lld", &reads), 1);
   EXPECT_EQ(Run("f", "file-fail-R-" + std::to_string(reads) + "-5", level0, "BANDWIDTH"), 3);
-  EXPECT_TRUE(e2e::TextsInOrder(Log("f"), {"BANDWIDTH BEFORE", " *** ERROR RETURN FROM MARS02 ***",
+  EXPECT_TRUE(e2e::TextsInOrder(Log("f"), {"BANDWIDTH BEFORE", "Error status from direct access CIO read:",
                                            "OUT OF CORE OPTIMAZATION FAILED"}));
   EXPECT_FALSE(e2e::TextsInOrder(Log("f"), {"ISTAT,ISPACE"}));
   EXPECT_FALSE(fs::exists(dir_ / "f" / "OUT.FEM"));
