@@ -45,8 +45,9 @@ bool InNodeOrder(std::int32_t n, runtime::OneBased<const std::int32_t> degree,
 }
 
 // The lists from node I on (the ones with words) that one read of at most ROOM words
-// takes, gaps and all: they end before node J; their words run from FROM to TO - 1.
-// None (J = I) when the list of the first node with words is longer than ROOM.
+// takes, gaps and all, as long as no gap passes a page of the file (wide slots hold
+// little but gaps): they end before node J; their words run from FROM to TO - 1. None
+// (J = I) when the list of the first node with words is longer than ROOM.
 struct Run {
   std::int32_t j = 0;
   std::int64_t from = 0, to = 0;
@@ -61,9 +62,10 @@ Run RunFrom(std::int32_t i, std::int32_t n, runtime::OneBased<const std::int32_t
       if (r.to > 0) r.j = k + 1;
       continue;
     }
+    constexpr std::int64_t kWidestGap = 1024;
     const std::int64_t end = static_cast<std::int64_t>(rstart(k)) + len;
     if (r.to == 0) r.from = rstart(k);
-    if (end - r.from > room) break;
+    if (end - r.from > room || (r.to > 0 && rstart(k) - r.to > kWidestGap)) break;
     r.to = end;
     r.j = k + 1;
   }
