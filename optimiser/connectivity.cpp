@@ -624,7 +624,9 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
   // written to the file at IEND: the file is written once, not read and written for
   // every node of every element.
   l.held = l.ooc > 0 && MdListsHeldWords() > 0;
-  if (l.held) l.store.Reset(n, static_cast<std::int32_t>(std::min<std::int64_t>(MdListsHeldWords(), 16LL * n)), nullptr);
+  // (Room for 32 entries a node: the lists of a brick mesh, about 26 each, grow in it
+  // without the pool moving.)
+  if (l.held) l.store.Reset(n, static_cast<std::int32_t>(std::min<std::int64_t>(MdListsHeldWords(), 32LL * n)), nullptr);
   // Each page of the slots is written for the first time while the cards are read: a
   // helper maps them in ahead of the lists.
   if (!l.side && l.ooc == 0) {
