@@ -249,6 +249,11 @@ void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
   const std::int32_t* degree = g.degree.data();  // degree[j - 1] = DEGREE(j)
   const std::int32_t* rstart = g.rstart.data();
   std::uint64_t planes[kPlanes][kW] = {};
+  // TOUCHED(0..TOUCHED_COUNT-1): the nodes the level being listed reaches, each once (an
+  // entry is written at TOUCHED_COUNT before it is known whether it counts: N+1 places).
+  touched_.resize(static_cast<std::size_t>(n_) + 1);
+  std::int32_t* const touched = touched_.data();
+  std::size_t touched_count = 0;
   for (std::int32_t level = 2; !IsZero(alive_); ++level) {
     // Every node of the last level of some lane hands its lanes to its unmarked
     // neighbours; the neighbours not yet listed in a lane form that lane's next level.
@@ -283,26 +288,33 @@ void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
       if (IsZero(f)) continue;
       const std::int32_t* list = connec + (rstart[u - 1] - 1);
       const std::int32_t len = std::abs(degree[u - 1]);
+      // Without a branch on what an entry finds, which a breadth-first pass cannot
+      // predict: every entry ORs its new lanes (none when it is listed already in every
+      // lane that reaches it now, or marked) into its mask, and is kept in TOUCHED only
+      // when that makes the mask non-zero.
       for (std::int32_t k = 0; k < len; ++k) {
         const std::int32_t j = list[k];
         const std::uint64_t* const lj = listed + static_cast<std::size_t>(j) * kW;
+        std::uint64_t keep = ~std::uint64_t{0};
+        if constexpr (!kUnmarked) keep = std::uint64_t{0} - static_cast<std::uint64_t>(degree[j - 1] > 0);
         std::uint64_t add[kW], any = 0;
         for (int w = 0; w < kW; ++w) {
-          add[w] = f[w] & ~lj[w];
+          add[w] = f[w] & ~lj[w] & keep;
           any |= add[w];
         }
-        // Listed already in every lane that reaches it now, or marked.
-        if (any == 0) continue;
-        if constexpr (!kUnmarked) {
-          if (degree[j - 1] <= 0) continue;
-        }
         Marks& mj = marks[j];
-        if (IsZero(mj.next)) touched_.push_back(j);
-        for (int w = 0; w < kW; ++w) mj.next[w] |= add[w];
+        std::uint64_t was = 0;
+        for (int w = 0; w < kW; ++w) {
+          was |= mj.next[w];
+          mj.next[w] |= add[w];
+        }
+        touched[touched_count] = j;
+        touched_count += static_cast<std::size_t>((was == 0) & (any != 0));
       }
     }
     int top = 0;
-    for (const std::int32_t j : touched_) {
+    for (std::size_t t = 0; t < touched_count; ++t) {
+      const std::int32_t j = touched[t];
       Marks& mj = marks[j];
       std::uint64_t* const lj = listed + static_cast<std::size_t>(j) * kW;
       if (IsZero(lj)) seen_.push_back(j);
@@ -314,7 +326,7 @@ void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
       add_front(j);
       CountAdd(planes, top, mj.front);
     }
-    touched_.clear();
+    touched_count = 0;
     for (int i = 0; i < lanes; ++i) sizes[i] = 0;
     for (int p = 0; p < top; ++p) {
       for (int w = 0; w < kW; ++w) {
@@ -325,6 +337,7 @@ void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
     }
     CloseLevel(level, sizes);
   }
+  touched_.clear();
   // Leave the scratch clean for the next run.
   for (std::size_t at = lo; at <= hi; ++at) {
     for (std::uint64_t word = bits[at]; word != 0; word &= word - 1) {
