@@ -75,7 +75,7 @@ void LevelSizeBatch::reserve(std::byte* memory) {
   const auto n = static_cast<std::size_t>(n_);
   marks_ = reinterpret_cast<Marks*>(memory);
   memory += Round64((n + 1) * sizeof(Marks));
-  listed_ = reinterpret_cast<std::uint64_t*>(memory);
+  front_ = reinterpret_cast<std::uint64_t*>(memory);
   memory += Round64((n + 1) * kW * sizeof(std::uint64_t));
   frontBits_ = reinterpret_cast<std::uint64_t*>(memory);
   frontWords_ = n / 64 + 1;
@@ -211,7 +211,7 @@ void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
   for (int w = 0; w < kW; ++w) alive_[w] = 0;
   std::int64_t sizes[kLanes];
   Marks* const marks = marks_;
-  std::uint64_t* const listed = listed_;
+  std::uint64_t* const front = front_;
   // The nodes in the last level of some lane, as bits FRONTBITS(lo..hi) by node
   // number: expanded in that order, their lists are read in the order they are stored.
   std::uint64_t* const bits = frontBits_;
@@ -234,13 +234,13 @@ void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
     sizes[i] = 1;
     const std::uint64_t bit = std::uint64_t{1} << (i % 64);
     alive_[i / 64] |= bit;
-    std::uint64_t* const lr = listed + static_cast<std::size_t>(roots[i]) * kW;
+    std::uint64_t* const lr = marks[roots[i]].listed;
     if (IsZero(lr)) {
       seen_.push_back(roots[i]);
       add_front(roots[i]);
     }
     lr[i / 64] |= bit;
-    marks[roots[i]].front[i / 64] |= bit;
+    front[static_cast<std::size_t>(roots[i]) * kW + i / 64] |= bit;
   }
   CloseLevel(1, sizes);
 
@@ -280,7 +280,7 @@ void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
       }
       const auto u = static_cast<std::size_t>(queue[q]);
       std::uint64_t f[kW];
-      std::uint64_t* fu = marks[u].front;
+      std::uint64_t* fu = front + u * kW;
       for (int w = 0; w < kW; ++w) {
         f[w] = fu[w] & alive[w];
         fu[w] = 0;
@@ -294,7 +294,8 @@ void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
       // when that makes the mask non-zero.
       for (std::int32_t k = 0; k < len; ++k) {
         const std::int32_t j = list[k];
-        const std::uint64_t* const lj = listed + static_cast<std::size_t>(j) * kW;
+        Marks& mj = marks[j];
+        const std::uint64_t* const lj = mj.listed;
         std::uint64_t keep = ~std::uint64_t{0};
         if constexpr (!kUnmarked) keep = std::uint64_t{0} - static_cast<std::uint64_t>(degree[j - 1] > 0);
         std::uint64_t add[kW], any = 0;
@@ -302,7 +303,6 @@ void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
           add[w] = f[w] & ~lj[w] & keep;
           any |= add[w];
         }
-        Marks& mj = marks[j];
         std::uint64_t was = 0;
         for (int w = 0; w < kW; ++w) {
           was |= mj.next[w];
@@ -316,15 +316,15 @@ void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
     for (std::size_t t = 0; t < touched_count; ++t) {
       const std::int32_t j = touched[t];
       Marks& mj = marks[j];
-      std::uint64_t* const lj = listed + static_cast<std::size_t>(j) * kW;
-      if (IsZero(lj)) seen_.push_back(j);
+      std::uint64_t* const fj = front + static_cast<std::size_t>(j) * kW;
+      if (IsZero(mj.listed)) seen_.push_back(j);
       for (int w = 0; w < kW; ++w) {
-        mj.front[w] = mj.next[w];
-        lj[w] |= mj.next[w];
+        fj[w] = mj.next[w];
+        mj.listed[w] |= mj.next[w];
         mj.next[w] = 0;
       }
       add_front(j);
-      CountAdd(planes, top, mj.front);
+      CountAdd(planes, top, fj);
     }
     touched_count = 0;
     for (int i = 0; i < lanes; ++i) sizes[i] = 0;
@@ -342,12 +342,12 @@ void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
   for (std::size_t at = lo; at <= hi; ++at) {
     for (std::uint64_t word = bits[at]; word != 0; word &= word - 1) {
       const std::size_t u = 64 * at + static_cast<std::size_t>(std::countr_zero(word));
-      for (int w = 0; w < kW; ++w) marks[u].front[w] = 0;
+      for (int w = 0; w < kW; ++w) front[u * kW + w] = 0;
     }
     bits[at] = 0;
   }
   for (const std::int32_t u : seen_)
-    for (int w = 0; w < kW; ++w) listed[static_cast<std::size_t>(u) * kW + w] = 0;
+    for (int w = 0; w < kW; ++w) marks[u].listed[w] = 0;
   seen_.clear();
   // Keep each lane's summary in its slot.
   for (int i = 0; i < lanes; ++i) {

@@ -311,10 +311,10 @@ class LevelSizeBatch {
     std::int64_t count = 0;        // nodes listed
     std::int64_t count_at_err = 0;   // nodes listed when level errLevel_ was complete
   };
-  // Per node: the lanes that reach it in the level being listed and the lanes whose
-  // last level holds it (side by side: a level's listing moves one into the other).
+  // Per node: the lanes that reach it in the level being listed and the lanes it is
+  // listed in, side by side: every entry of a list expanded looks at both.
   struct alignas(16 * kWords) Marks {
-    std::uint64_t next[kWords] = {}, front[kWords] = {};
+    std::uint64_t next[kWords] = {}, listed[kWords] = {};
   };
   template <bool kUnmarked>
   void RunBatch(const Graph& g, const std::int32_t* roots, const std::int32_t* slots,
@@ -325,9 +325,8 @@ class LevelSizeBatch {
   std::int32_t n_ = 0;
   platform::Block own_;             // the scratch when no caller gives it
   Marks* marks_ = nullptr;          // MARKS_[0..N]
-  // Per node: the lanes it is listed in, which every entry of a list expanded looks at
-  // (kept apart, so that more of it stays in the cache).
-  std::uint64_t* listed_ = nullptr;     // LISTED_[0..(N+1)*kWords)
+  // Per node: the lanes whose last level holds it (only the nodes expanded look at it).
+  std::uint64_t* front_ = nullptr;      // FRONT_[0..(N+1)*kWords)
   std::uint64_t* frontBits_ = nullptr;  // one bit per node: in the last level of a lane
   std::size_t frontWords_ = 0;
   std::vector<std::int32_t> touched_, seen_, queue_, slotOf_;
