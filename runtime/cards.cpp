@@ -257,10 +257,10 @@ CardMemo g_memo;
 // keep their entries until the round ends.
 constexpr std::int64_t kPartBytes = 64 * 1024;
 constexpr int kRoundParts = 64;
-// The pool's helpers that take part: the first round in the process starts them, and
-// more threads than this gained nothing in the measurements (their start cost what
-// they saved).
-constexpr int kPreparseHelpers = 3;
+// The pool's helpers that take part: the first round in the process starts them (the
+// renumbering wants them soon after), and more threads than this gained nothing in the
+// measurements.
+constexpr int kPreparseHelpers = 7;
 // Below this many bytes from the first card on (too few for two parts), or on a
 // machine of one processor, the cards are kept as they are read.
 constexpr std::int64_t kPreparseMinBytes = 2 * kPartBytes;
