@@ -257,10 +257,13 @@ CardMemo g_memo;
 // keep their entries until the round ends.
 constexpr std::int64_t kPartBytes = 64 * 1024;
 constexpr int kRoundParts = 64;
-// The pool's helpers that take part: the first round in the process starts them (the
-// renumbering wants them soon after), and more threads than this gained nothing in the
-// measurements.
-constexpr int kPreparseHelpers = 7;
+// The pool's helpers that take part: the first round in the process starts them. A
+// file of kManyHelpersBytes or more is worth more of them; below, more threads than
+// the few gained nothing in the measurements (their start and memory cost what they
+// saved).
+constexpr int kPreparseHelpers = 3;
+constexpr int kPreparseHelpersLarge = 7;
+constexpr std::int64_t kManyHelpersBytes = std::int64_t{16} << 20;
 // Below this many bytes from the first card on (too few for two parts), or on a
 // machine of one processor, the cards are kept as they are read.
 constexpr std::int64_t kPreparseMinBytes = 2 * kPartBytes;
@@ -432,8 +435,12 @@ struct Round {
 // Runs ROUND on this thread and the worker pool's helpers, the pool grown first where
 // it has fewer. (Started beside the round instead, a thread of its own to grow it was
 // often left waiting for a processor until this thread had parsed most of the parts.)
+int PreparseHelpers(std::int64_t file_bytes) {
+  return file_bytes >= kManyHelpersBytes ? kPreparseHelpersLarge : kPreparseHelpers;
+}
+
 void RunRound(Round& round) {
-  const int helpers = std::min({platform::AutomaticHelpers(), kPreparseHelpers, round.count - 1});
+  const int helpers = std::min({platform::AutomaticHelpers(), PreparseHelpers(round.size), round.count - 1});
   if (helpers <= 0) return round.Work();
   platform::WorkerPool::Shared(helpers).Run(helpers + 1, [&round](int) { round.Work(); });
 }
@@ -456,7 +463,8 @@ void Preparse(const platform::UnitBytes& file, std::int64_t pos, std::vector<Car
     Round round{file, size, pos, start, part_bytes, count, part_cards,
                 std::vector<Round::Part>(static_cast<std::size_t>(count)), {}, buffers};
     // This thread and the helpers of the pool.
-    const std::size_t workers = static_cast<std::size_t>(std::min({platform::AutomaticHelpers(), kPreparseHelpers, count - 1}) + 1);
+    const std::size_t workers =
+        static_cast<std::size_t>(std::min({platform::AutomaticHelpers(), PreparseHelpers(size), count - 1}) + 1);
     while (buffers.size() < workers) buffers.emplace_back(new char[kPartBufferBytes]);
     // The slots within the room reserved and the most kept (the resize writes none).
     const std::size_t base = cards.size();

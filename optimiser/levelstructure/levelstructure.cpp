@@ -229,8 +229,8 @@ void GPSREN(std::int32_t n, OneBased<std::int32_t> degree, OneBased<const std::i
   const std::int32_t len = static_cast<std::int32_t>(
       std::min<std::int64_t>(wrklen, static_cast<std::int64_t>(work.size())));
   Status st;
+  FinishPreparation();
   const bool ok = renumber(g, optpro, len, permut, work, bandwd, profil, st);
-  DropPreparedWorkers();
   if (!ok) {
     // ERROR 1 stops before any mark is set; every other exit undoes the marks.
     if (st.error != 1)

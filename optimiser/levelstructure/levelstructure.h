@@ -35,10 +35,9 @@ void GPSREN(std::int32_t n, runtime::OneBased<std::int32_t> degree,
             runtime::OneBased<std::int32_t> work, std::int64_t& bandwd, std::int64_t& profil,
             std::int32_t& error, std::int32_t& space);
 
-// Begins to make ready, on a thread of its own, what GPSREN on a graph of N nodes wants
-// first (the helper threads of its search and their memory), so that it is ready by the
-// time the caller, which goes on reading the model meanwhile, calls GPSREN. Nothing
-// changes but when that work is done.
+// Begins to start, on a thread of its own, the helper threads that GPSREN's search on a
+// graph of N nodes wants, so that they are there by the time the caller, which goes on
+// reading the model meanwhile, calls GPSREN. Nothing changes but when they start.
 void PrepareRenumbering(std::int32_t n);
 
 // INVPRM: hands a successful result over. WORK(PERMUT(i)) = i, then NEWNUM(i) =

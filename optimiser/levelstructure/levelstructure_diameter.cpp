@@ -142,59 +142,6 @@ class LocalGraph {
                *connec_ = nullptr;
 };
 
-// Batches run at once on a model of N nodes (see below).
-int AutomaticThreads(std::int32_t n);
-
-// What the first search of a graph of N nodes will want of its workers, made ready
-// before it begins (PrepareRenumbering): the pool grown to the helpers of COUNT workers
-// and their scratch, its pages mapped in, by a thread of its own (detached: the run may
-// end before it is wanted). Never destroyed, so that the thread never outlives it.
-struct Ahead {
-  std::mutex m;
-  std::condition_variable done;
-  bool busy = false;  // the thread is at work
-  pid_t pid = 0;      // the process it works for
-  std::int32_t n = 0;
-  int count = 0;
-  platform::WorkerPool* pool = nullptr;
-  platform::Block scratch;
-  std::size_t bytes = 0;
-
-  // Waits for the thread (in a process forked meanwhile there is none: what it was
-  // making is forgotten).
-  void Wait(std::unique_lock<std::mutex>& lock) {
-    if (pid != ::getpid()) {
-      busy = false;
-      n = 0;
-      scratch = nullptr;
-      return;
-    }
-    done.wait(lock, [this] { return !busy; });
-  }
-};
-Ahead& ahead() {
-  static Ahead* const a = new Ahead;
-  return *a;
-}
-
-// Takes the scratch made ready for a graph of N nodes when it holds COUNT workers' or
-// more, and the pool. Whatever was made ready is given up either way.
-bool TakeAhead(std::int32_t n, int count, platform::WorkerPool*& pool, platform::Block& scratch,
-               std::size_t& bytes) {
-  Ahead& a = ahead();
-  std::unique_lock<std::mutex> lock(a.m);
-  a.Wait(lock);
-  const bool fits = a.scratch != nullptr && a.n == n && a.count >= count;
-  if (fits) {
-    pool = a.pool;
-    scratch = std::move(a.scratch);
-    bytes = a.bytes;
-  }
-  a.scratch = nullptr;
-  a.n = 0;
-  return fits;
-}
-
 // The workers of the windows: this thread and the pool's helpers, each with the scratch
 // of a batch (LevelSizeBatch) in one block. PREPARE sets them up on a thread of its own:
 // the start of the pool and the mapping of the scratch's pages then overlap what the
@@ -210,14 +157,9 @@ class Workers {
 
   // Begins to start a pool of HELPERS threads, before it is known whether the search
   // will want it: starting a thread takes about as long as a structure of some
-  // thousand nodes. (Nothing to do when the run has it made ready ahead.)
+  // thousand nodes.
   void Begin(int helpers) {
     if (helpers < 1) return;
-    {
-      Ahead& a = ahead();
-      std::lock_guard<std::mutex> lock(a.m);
-      if (a.n == n_ && a.pid == ::getpid() && a.count >= helpers + 1) return;
-    }
     try {
       const platform::HelperThreadStart quiet;
       prep_ = std::thread([this, helpers] { pool_ = &platform::WorkerPool::Shared(helpers); });
@@ -261,17 +203,11 @@ class Workers {
   void Join() {
     if (prep_.joinable()) prep_.join();
   }
-  // The runners and their scratch, its pages not yet mapped (MAPPED_ when they are).
+  // The runners and their scratch, its pages not yet mapped.
   void Allocate(int count) {
+    bytes_ = LevelSizeBatch::ScratchBytes(n_) * static_cast<std::size_t>(count);
     runners_.clear();
-    platform::WorkerPool* pool = nullptr;
-    mapped_ = TakeAhead(n_, count, pool, scratch_, bytes_);
-    if (mapped_) {
-      if (pool_ == nullptr) pool_ = pool;
-    } else {
-      bytes_ = LevelSizeBatch::ScratchBytes(n_) * static_cast<std::size_t>(count);
-      scratch_ = platform::ZeroedBlock(bytes_);
-    }
+    scratch_ = platform::ZeroedBlock(bytes_);
     if (scratch_ == nullptr) throw std::bad_alloc();
     for (int t = 0; t < count; ++t) {
       runners_.push_back(std::make_unique<LevelSizeBatch>(n_));
@@ -282,7 +218,6 @@ class Workers {
   // side (this thread takes the first).
   void Make(int count) {
     if (count > 1 && pool_ == nullptr) pool_ = &platform::WorkerPool::Shared(count - 1);
-    if (mapped_) return;
     const int parts = pool_ == nullptr ? 1 : std::min(count, pool_->Helpers() + 1);
     if (parts <= 1) {
       platform::PopulateForWrite(scratch_.get(), bytes_);
@@ -301,57 +236,21 @@ class Workers {
   platform::WorkerPool* pool_ = nullptr;
   platform::Block scratch_;
   std::size_t bytes_ = 0;
-  bool mapped_ = false;
   std::vector<std::unique_ptr<LevelSizeBatch>> runners_;
 };
 
-}  // namespace
-
-void PrepareRenumbering(std::int32_t n) {
-  const int count = AutomaticThreads(n);
-  if (count <= 1) return;
-  Ahead& a = ahead();
-  std::unique_lock<std::mutex> lock(a.m);
-  a.Wait(lock);
-  a.scratch = nullptr;
-  a.n = 0;
-  const std::size_t bytes = LevelSizeBatch::ScratchBytes(n) * static_cast<std::size_t>(count);
-  platform::Block scratch = platform::ZeroedBlock(bytes);
-  if (scratch == nullptr) return;
-  std::byte* const memory = scratch.get();
-  try {
-    const platform::HelperThreadStart quiet;
-    std::thread([count, memory, bytes] {
-      platform::WorkerPool* pool = &platform::WorkerPool::Shared(count - 1);
-      platform::PopulateForWrite(memory, bytes);
-      Ahead& a = ahead();
-      {
-        std::lock_guard<std::mutex> done(a.m);
-        a.pool = pool;
-        a.busy = false;
-      }
-      a.done.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
-    return;
-  }
-  a.busy = true;
-  a.pid = ::getpid();
-  a.n = n;
-  a.count = count;
-  a.bytes = bytes;
-  a.pool = nullptr;
-  a.scratch = std::move(scratch);
+// The pool's growth that PrepareRenumbering begins, on a thread of its own, which the
+// renumbering waits for (in a process forked meanwhile there is no such thread: it is
+// forgotten). Never destroyed, so that a run that ends first leaves it be.
+struct PoolGrowth {
+  std::mutex m;
+  std::thread* thread = nullptr;
+  pid_t pid = 0;
+};
+PoolGrowth& growth() {
+  static PoolGrowth* const g = new PoolGrowth;
+  return *g;
 }
-
-void DropPreparedWorkers() {
-  platform::WorkerPool* pool = nullptr;
-  platform::Block scratch;
-  std::size_t bytes = 0;
-  TakeAhead(-1, 0, pool, scratch, bytes);
-}
-
-namespace {
 
 // Batches run at once on a model of N nodes: as many as the machine has cores, up to
 // 16, where a batch is worth a thread's hand-over (a window of a 3-D mesh holds enough
@@ -367,6 +266,32 @@ void unmark(Graph& g, OneBased<std::int32_t> area, std::int32_t listed) {
 }
 
 }  // namespace
+
+void PrepareRenumbering(std::int32_t n) {
+  const int count = AutomaticThreads(n);
+  if (count <= 1) return;
+  FinishPreparation();
+  PoolGrowth& g = growth();
+  std::lock_guard<std::mutex> lock(g.m);
+  try {
+    const platform::HelperThreadStart quiet;
+    g.thread = new std::thread([count] { platform::WorkerPool::Shared(count - 1); });
+    g.pid = ::getpid();
+  } catch (const std::system_error&) {
+    g.thread = nullptr;
+  }
+}
+
+void FinishPreparation() {
+  PoolGrowth& g = growth();
+  std::lock_guard<std::mutex> lock(g.m);
+  if (g.thread == nullptr) return;
+  if (g.pid == ::getpid()) {
+    g.thread->join();
+    delete g.thread;
+  }
+  g.thread = nullptr;
+}
 
 // GPSRLS: complete level structure from ROOT over the unmarked nodes, stored in AREA.
 // Out: ACTIVE nodes listed, DEPTH, WIDTH (largest level). Every mark it sets is undone on

@@ -341,8 +341,8 @@ class LevelSizeBatch {
   std::int64_t count_[kLanes] = {}, countAtErr_[kLanes] = {};
 };
 
-// Gives up what PrepareRenumbering made ready and no search took (waiting for it first).
-void DropPreparedWorkers();
+// Waits for what PrepareRenumbering began.
+void FinishPreparation();
 
 // GPSDIA with a choice of evaluation. In core, when at least MINBATCH roots of a pass
 // remain (and the first root of a pass is behind, unless MINBATCH is 1), windows of the

@@ -939,10 +939,10 @@ TEST(LevelStructureDiameter, LargeShuffledGridOnThreadsEqualsOneByOne) {
   }
 }
 
-// Helpers and their memory made ready ahead (as the run does while it reads the cards)
-// change nothing: made for this graph, made for another size (left unused), and made in
-// a process that forks before the renumbering (the child has no such helper).
-TEST(LevelStructureRenumbering, HelpersMadeReadyAheadChangeNothing) {
+// Helpers started ahead (as the run does while it reads the cards) change nothing:
+// started for this graph, for another size, and in a process that forks after its
+// renumbering (the child starts its own).
+TEST(LevelStructureRenumbering, HelpersStartedAheadChangeNothing) {
   const std::int32_t side = 80;
   const std::int32_t n = side * side;
   std::vector<std::int32_t> label(static_cast<std::size_t>(n));
@@ -962,11 +962,11 @@ TEST(LevelStructureRenumbering, HelpersMadeReadyAheadChangeNothing) {
     ExpectRun(renumber(a, optpro, 10 * n, 0, what + " ready"), plain, what + " ready");
     PrepareRenumbering(n + 1);
     ExpectRun(renumber(a, optpro, 10 * n, 0, what + " other size"), plain, what + " other size");
-    PrepareRenumbering(n);
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
       ::alarm(60);
+      PrepareRenumbering(n);
       const Outcome r = renumber(a, optpro, 10 * n, 0, what + " forked");
       ::_exit(r.error == plain.error && r.permut == plain.permut && r.bandwd == plain.bandwd ? 0 : 1);
     }
@@ -974,6 +974,7 @@ TEST(LevelStructureRenumbering, HelpersMadeReadyAheadChangeNothing) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << what << ": the child's renumbering did not end";
     EXPECT_EQ(WEXITSTATUS(status), 0) << what;
+    PrepareRenumbering(n);
     ExpectRun(renumber(a, optpro, 10 * n, 0, what + " after the fork"), plain, what + " after the fork");
   }
 }
