@@ -626,7 +626,10 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
   l.held = l.ooc > 0 && MdListsHeldWords() > 0;
   // (Room for 32 entries a node: the lists of a brick mesh, about 26 each, grow in it
   // without the pool moving.)
-  if (l.held) l.store.Reset(n, static_cast<std::int32_t>(std::min<std::int64_t>(MdListsHeldWords(), 32LL * n)), nullptr);
+  if (l.held) {
+    const std::int64_t room = std::min<std::int64_t>(MdListsHeldWords(), 32LL * n);
+    l.store.Reset(n, static_cast<std::int32_t>(room), nullptr);
+  }
   // Each page of the slots is written for the first time while the cards are read: a
   // helper maps them in ahead of the lists.
   if (!l.side && l.ooc == 0) {

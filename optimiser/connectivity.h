@@ -36,7 +36,9 @@ void SetMdOpeningHook(MdOpeningHook hook);
 // and no growth is reported then. OOC > 0: the lists are words of MD-file OOC (word
 // k for CONNEC(k)), read and written through the MD-file seam with CONNEC(1..LIM)
 // as the buffer of the moves; the slots always fit, and a failed transfer prints
-// " *** FIGELF Error writing connection table." and gives ISTAT = the error flag. BNBCD records with EXFLAG >= 2 mark fully fixed
+// " *** FIGELF Error writing connection table." and gives ISTAT = the error flag.
+// (While they fit MdListsHeldWords, the lists are kept in memory until IEND and then
+// written to their places on the file.) BNBCD records with EXFLAG >= 2 mark fully fixed
 // nodes, which EXCNOD then takes out (EXFLAG 3: their neighbours too); NEXCL1 and
 // NEXCL2 are their numbers (0 with EXFLAG 1). At IEND: BW0 and PR0 of nodes
 // 1..NNODES-NEXCL1-NEXCL2, TMP(1..NEXCL2) the neighbours and

@@ -432,13 +432,14 @@ struct Round {
   }
 };
 
-// Runs ROUND on this thread and the worker pool's helpers, the pool grown first where
-// it has fewer. (Started beside the round instead, a thread of its own to grow it was
-// often left waiting for a processor until this thread had parsed most of the parts.)
+// The helpers that parse ahead a file of FILE_BYTES.
 int PreparseHelpers(std::int64_t file_bytes) {
   return file_bytes >= kManyHelpersBytes ? kPreparseHelpersLarge : kPreparseHelpers;
 }
 
+// Runs ROUND on this thread and the worker pool's helpers, the pool grown first where
+// it has fewer. (Started beside the round instead, a thread of its own to grow it was
+// often left waiting for a processor until this thread had parsed most of the parts.)
 void RunRound(Round& round) {
   const int helpers = std::min({platform::AutomaticHelpers(), PreparseHelpers(round.size), round.count - 1});
   if (helpers <= 0) return round.Work();

@@ -11,7 +11,8 @@ namespace nivro {
 // GPSREN: renumbers nodes 1..N of the adjacency DEGREE(1..N), RSTART(1..N), CONNEC.
 //   IFILE <= 0: the lists are read in place from CONNEC.
 //   IFILE > 0:  the lists are words of MD-file IFILE, read with the routine set by
-//               SetMdWordTransfer (optimiser/mdwords.h) into CONNEC just before each use.
+//               SetMdWordTransfer (optimiser/mdwords.h): once into memory when they fit
+//               (MdListsHeldWords), else into CONNEC just before each use.
 //   OPTPRO: 0 = small bandwidth (GPS), nonzero = small profile (Gibbs-King).
 //   WORK(1..WRKLEN) holds every intermediate result.
 // On success (ERROR = 0): PERMUT(i) = new number of input node i; BANDWD and PROFIL are
