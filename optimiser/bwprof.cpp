@@ -44,33 +44,6 @@ bool InNodeOrder(std::int32_t n, runtime::OneBased<const std::int32_t> degree,
   return true;
 }
 
-// The lists from node I on (the ones with words) that one read of at most ROOM words
-// takes, gaps and all, as long as no gap passes a page of the file (wide slots hold
-// little but gaps): they end before node J; their words run from FROM to TO - 1. None
-// (J = I) when the list of the first node with words is longer than ROOM.
-struct Run {
-  std::int32_t j = 0;
-  std::int64_t from = 0, to = 0;
-};
-Run RunFrom(std::int32_t i, std::int32_t n, runtime::OneBased<const std::int32_t> degree,
-            runtime::OneBased<const std::int32_t> rstart, std::int64_t room) {
-  Run r;
-  r.j = i;
-  for (std::int32_t k = i; k <= n; ++k) {
-    const std::int32_t len = std::abs(degree(k));
-    if (len == 0) {
-      if (r.to > 0) r.j = k + 1;
-      continue;
-    }
-    constexpr std::int64_t kWidestGap = 1024;
-    const std::int64_t end = static_cast<std::int64_t>(rstart(k)) + len;
-    if (r.to == 0) r.from = rstart(k);
-    if (end - r.from > room || (r.to > 0 && rstart(k) - r.to > kWidestGap)) break;
-    r.to = end;
-    r.j = k + 1;
-  }
-  return r;
-}
 
 // CMPCON out of core for lists in node order (see InNodeOrder): they are packed one
 // after the other from list 1 on, as the move of one list at a time packs them, but a
@@ -93,7 +66,7 @@ std::int32_t PackInRuns(std::int32_t n, runtime::OneBased<const std::int32_t> de
       ++i;
       continue;
     }
-    const Run r = RunFrom(i, n, degree, starts, room);
+    const ListRun r = ListRunFrom(i, n, degree, starts, room);
     if (r.j == i) {
       // Longer than the buffer: a piece at a time, upwards (the move goes downwards).
       auto write = [&](std::int32_t done, std::int32_t nw) {
@@ -131,6 +104,26 @@ std::int32_t PackInRuns(std::int32_t n, runtime::OneBased<const std::int32_t> de
 }
 
 }  // namespace
+
+ListRun ListRunFrom(std::int32_t i, std::int32_t n, runtime::OneBased<const std::int32_t> degree,
+                    runtime::OneBased<const std::int32_t> rstart, std::int64_t room) {
+  ListRun r;
+  r.j = i;
+  for (std::int32_t k = i; k <= n; ++k) {
+    const std::int32_t len = std::abs(degree(k));
+    if (len == 0) {
+      if (r.to > 0) r.j = k + 1;
+      continue;
+    }
+    constexpr std::int64_t kWidestGap = 1024;
+    const std::int64_t end = static_cast<std::int64_t>(rstart(k)) + len;
+    if (r.to == 0) r.from = rstart(k);
+    if (end - r.from > room || (r.to > 0 && rstart(k) - r.to > kWidestGap)) break;
+    r.to = end;
+    r.j = k + 1;
+  }
+  return r;
+}
 
 std::int32_t CMPCON(std::int32_t n, runtime::OneBased<const std::int32_t> degree,
                     runtime::OneBased<std::int32_t> rstart,
@@ -182,7 +175,7 @@ std::int32_t BWPROF(std::int32_t n, runtime::OneBased<const std::int32_t> degree
       w = std::max<std::int64_t>(w, static_cast<std::int64_t>(number(i)) - number(j));
     }
   };
-  // Out of core, lists in node order are read a run at a time (see RunFrom); RUN holds
+  // Out of core, lists in node order are read a run at a time (see ListRunFrom); RUN holds
   // the words of the run read last, from file word RUN_FROM to RUN_TO - 1.
   const bool runs = ifile > 0 && connec.size() > 0 && InNodeOrder(n, degree, rstart);
   std::int64_t run_from = 0, run_to = 0;
@@ -191,7 +184,7 @@ std::int32_t BWPROF(std::int32_t n, runtime::OneBased<const std::int32_t> degree
     if (len == 0) continue;
     std::int64_t w = 0;
     if (runs && static_cast<std::int64_t>(rstart(i)) + len > run_to) {
-      const Run r = RunFrom(i, n, degree, rstart, static_cast<std::int64_t>(std::min<std::size_t>(connec.size(), INT32_MAX)));
+      const ListRun r = ListRunFrom(i, n, degree, rstart, static_cast<std::int64_t>(std::min<std::size_t>(connec.size(), INT32_MAX)));
       if (r.j > i) {
         run_from = r.from;
         run_to = r.to;

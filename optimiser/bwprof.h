@@ -8,6 +8,18 @@
 
 namespace nivro {
 
+// The lists from node I on (the ones with words) that one transfer of at most ROOM words
+// takes, gaps and all, as long as no gap passes a page of the file (wide slots hold
+// little but gaps): they end before node J; their words run from FROM to TO - 1. None
+// (J = I) when the list of the first node with words is longer than ROOM. The lists
+// must lie in the order of their nodes.
+struct ListRun {
+  std::int32_t j = 0;
+  std::int64_t from = 0, to = 0;
+};
+ListRun ListRunFrom(std::int32_t i, std::int32_t n, runtime::OneBased<const std::int32_t> degree,
+                    runtime::OneBased<const std::int32_t> rstart, std::int64_t room);
+
 // CMPCON: closes the gaps between the lists of nodes 1..N. For i = 1..N-1, when list i
 // ends before RSTART(i+1), list i+1 moves down to its end and RSTART(i+1) follows;
 // RSTART(N+1) is left as it was. IFILE <= 0: the lists are CONNEC itself. IFILE > 0: the

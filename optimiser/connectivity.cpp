@@ -359,36 +359,39 @@ std::int32_t ExtendInPlace(Lists& l, std::int32_t node, std::int32_t d0, std::in
 }
 
 // Out of core: writes the lists held in STORE to the file at their places, lists that lie
-// close together in one transfer (the few words between them zero, as a file that grows
-// has them), and lets the build go on on the file. Returns 0 or the failed transfer's
-// status (in MD_STATUS too).
+// close together (ListRunFrom) in one transfer of at most a million words (the few words
+// between them zero, as a file that grows has them), and lets the build go on on the
+// file. Returns 0 or the failed transfer's status (in MD_STATUS too).
 std::int32_t WriteHeldLists(Lists& l) {
   l.held = false;
-  constexpr std::int64_t kGap = 1024, kPiece = std::int64_t{1} << 20;
-  std::vector<std::int32_t> run;  // file words FROM on
-  std::int64_t from = 0;
-  auto flush = [&] {
-    const std::int32_t st = WriteMdWords(l.ooc, from, static_cast<std::int32_t>(run.size()), run.data());
-    run.clear();
-    if (st != 0) l.md_status = st;
-    return st;
-  };
-  for (std::int32_t i = 1; i <= l.n; ++i) {
-    const std::int32_t d = l.degree(i);
-    if (d == 0) continue;
-    const std::int64_t at = l.rstart(i);
-    const std::int64_t end = from + static_cast<std::int64_t>(run.size());
-    if (!run.empty() && (at < end || at - end > kGap || at + d - from > kPiece)) {
-      if (const std::int32_t st = flush(); st != 0) return st;
+  constexpr std::int64_t kPiece = std::int64_t{1} << 20;
+  const OneBased<const std::int32_t> degree(l.degree.data(), l.degree.size());
+  const OneBased<const std::int32_t> rstart(l.rstart.data(), l.rstart.size());
+  std::vector<std::int32_t> run;  // file words RSTART(I) on
+  for (std::int32_t i = 1; i <= l.n;) {
+    if (l.degree(i) == 0) {
+      ++i;
+      continue;
     }
-    if (run.empty()) from = at;
-    run.resize(static_cast<std::size_t>(at - from), 0);
-    const std::int32_t* list = l.store.List(i);
-    run.insert(run.end(), list, list + d);
+    const ListRun r = ListRunFrom(i, l.n, degree, rstart, kPiece);
+    // A list longer than a piece goes alone.
+    const std::int32_t j = r.j > i ? r.j : i + 1;
+    const std::int64_t from = l.rstart(i);
+    const std::int64_t to = r.j > i ? r.to : from + l.degree(i);
+    run.assign(static_cast<std::size_t>(to - from), 0);
+    for (std::int32_t k = i; k < j; ++k) {
+      if (const std::int32_t* list = l.store.List(k); list != nullptr && l.degree(k) > 0)
+        std::copy(list, list + l.degree(k), run.begin() + (l.rstart(k) - from));
+    }
+    const std::int32_t st = WriteMdWords(l.ooc, from, static_cast<std::int32_t>(run.size()), run.data());
+    if (st != 0) {
+      l.md_status = st;
+      return st;
+    }
+    i = j;
   }
-  const std::int32_t st = run.empty() ? 0 : flush();
   l.store = SideLists{};
-  return st;
+  return 0;
 }
 
 // Enters the element ELNOD(1..NEL) into the lists. Returns 0, or -1 when the
