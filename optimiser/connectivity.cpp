@@ -3,8 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "optimiser/bwprof.h"
 #include "optimiser/mdwords.h"
@@ -16,6 +21,7 @@
 #include "platform/format.h"
 #include "platform/prefault.h"
 #include "platform/units.h"
+#include "platform/workers.h"
 #include "runtime/files.h"
 #include "runtime/messages.h"
 
@@ -42,6 +48,25 @@ void Maws(std::int32_t ifile, std::int64_t& ipt, std::int32_t nw, std::int32_t* 
 }
 std::int32_t Ierr() { return quardo::DHSPAR().IERR; }
 
+// Memory mapped for a vector on its own and given back when freed: the process keeps
+// freed heap memory for later use (platform::KeepFreedMemory), and the lists built
+// outside CONNEC are gone before the renumbering needs its memory.
+template <typename T>
+struct MappedAllocator {
+  using value_type = T;
+  MappedAllocator() = default;
+  template <typename U>
+  MappedAllocator(const MappedAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    void* p = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t n) { ::munmap(p, n * sizeof(T)); }
+  friend bool operator==(const MappedAllocator&, const MappedAllocator&) { return true; }
+};
+using MappedWords = std::vector<std::int32_t, MappedAllocator<std::int32_t>>;
+
 // Lists of the nodes kept outside CONNEC while the cards are read, for a model whose
 // initial slots do not fit into CONNEC (see FIGELF). Each list lies in one block of a
 // pool, so that reading it costs a cache miss or two; a list that outgrows its block
@@ -50,7 +75,7 @@ std::int32_t Ierr() { return quardo::DHSPAR().IERR; }
 // in CONNEC one after the other.
 struct SideLists {
   static constexpr std::int32_t kFirstRoom = 8;  // entries of a node's first block
-  std::vector<std::int32_t> pool;
+  MappedWords pool;
   std::vector<std::int64_t> start;  // start[i]: pool index of node i's block
   std::vector<std::int32_t> room;   // room[i]: entries node i's block holds, 0 none
   std::int64_t words = 0;           // entries of all lists
@@ -63,6 +88,7 @@ struct SideLists {
   const std::int32_t* pool_base = nullptr;   // the pool they lie in
   std::int32_t* connec = nullptr;            // CONNEC(1..CONNEC_WORDS)
   std::size_t connec_words = 0, connec_mapped = 0;
+  bool map_ahead = true;  // false: no helper maps pages in (the pool of one thread's part)
 
   // LIM: the most entries the lists may hold in all, in CONNEC(1..LIM) at IEND (no
   // CONNEC when CONNEC_FIRST is null: the lists go elsewhere).
@@ -79,7 +105,7 @@ struct SideLists {
     pool_base = pool.data();
     connec = connec_first;
     connec_words = connec_first != nullptr ? static_cast<std::size_t>(std::max(lim, 0)) : 0;
-    MapAhead();
+    if (map_ahead) MapAhead();
   }
   void MapAhead() {
     if (pool.data() != pool_base) {  // the pool moved: its words so far are written
@@ -122,10 +148,35 @@ struct SideLists {
     std::int32_t* list = pool.data() + start[ui];
     for (std::int32_t k = d0; k < d; ++k) list[k] = in(static_cast<std::size_t>(k - d0 + 1));
     words += d - d0;
-    if (pool.size() + kAheadWords / 2 > pool_mapped ||
-        static_cast<std::size_t>(words) + kAheadWords / 2 > connec_mapped)
+    if (map_ahead && (pool.size() + kAheadWords / 2 > pool_mapped ||
+                      static_cast<std::size_t>(words) + kAheadWords / 2 > connec_mapped))
       MapAhead();
   }
+};
+
+// Elements whose entries wait while the cards are read, for lists built outside CONNEC
+// (SIDE or HELD): the lists are built from them by several threads at once, each taking
+// the nodes of one range through the elements in their order (so every list gets its
+// entries in the order of entering each element at once), and at IEND the degrees
+// follow. Only elements that can change nothing but the lists' contents wait: BOUND
+// keeps the degree each node could reach at most, and an element that could pass MAXDEG,
+// TMP, a slot or the room of the lists has the waiting ones built first, which brings
+// the bounds down to the degrees; when it still could, the waiting ends (the lists are
+// entered into STORE as one by one, and the rest of the elements one by one).
+struct Waiting {
+  bool on = false;
+  MappedWords nodes;                // the elements' nodes, each element ended by a 0
+  std::int64_t elements = 0;        // the elements in NODES
+  std::size_t built = 0;            // the elements in NODES(0..BUILT-1) are in the lists
+  std::vector<std::int32_t> bound;  // BOUND[i]: node i's degree at most
+  std::int64_t bound_words = 0;     // the sum of BOUND
+  std::int32_t cap = 0;             // the degree no node may pass while elements wait
+  std::int64_t cap_words = 0;       // the most entries all lists may reach
+  // The lists of nodes FROM[t]..FROM[t+1]-1 in PARTS[t] (node i as entry i - FROM[t] + 1),
+  // and the degrees they have.
+  std::vector<std::int32_t> from;
+  std::vector<SideLists> parts;
+  std::vector<std::int32_t> degree;
 };
 
 // The lists being built and the bounds of one FIGELF call.
@@ -142,6 +193,7 @@ struct Lists {
   // they go there at IEND (WriteHeldLists).
   bool held = false;
   SideLists store;                    // the lists while SIDE or HELD is set
+  Waiting waiting;                    // elements not yet entered (SIDE or HELD)
   OneBased<std::int32_t> tmp;         // list of the node being updated
   OneBased<std::int32_t> degree;      // DEGREE(1..N+1)
   OneBased<std::int32_t> rstart;      // RSTART(1..N+1)
@@ -153,6 +205,7 @@ struct Lists {
 // What FIGELF leaves for the run.
 struct FigelfBlock {
   bool no_room = false;  // the last call ended for want of room
+  std::int64_t waited = 0;  // elements of the last call built at IEND or when the waiting ended
 };
 FigelfBlock g_figelf;
 
@@ -358,6 +411,20 @@ std::int32_t ExtendInPlace(Lists& l, std::int32_t node, std::int32_t d0, std::in
   return 0;
 }
 
+// The part of W that holds node K.
+std::size_t PartOf(const Waiting& w, std::int32_t k) {
+  return static_cast<std::size_t>(std::upper_bound(w.from.begin(), w.from.end(), k) - w.from.begin() - 1);
+}
+
+// Node K's list outside CONNEC: in the part of the waiting elements' build that holds
+// it, or in STORE.
+const std::int32_t* OutsideList(const Lists& l, std::int32_t k) {
+  const Waiting& w = l.waiting;
+  if (w.parts.empty()) return l.store.List(k);
+  const std::size_t t = PartOf(w, k);
+  return w.parts[t].List(k - w.from[t] + 1);
+}
+
 // Out of core: writes the lists held in STORE to the file at their places, lists that lie
 // close together (ListRunFrom) in one transfer of at most a million words (the few words
 // between them zero, as a file that grows has them), and lets the build go on on the
@@ -380,7 +447,7 @@ std::int32_t WriteHeldLists(Lists& l) {
     const std::int64_t to = r.j > i ? r.to : from + l.degree(i);
     run.assign(static_cast<std::size_t>(to - from), 0);
     for (std::int32_t k = i; k < j; ++k) {
-      if (const std::int32_t* list = l.store.List(k); list != nullptr && l.degree(k) > 0)
+      if (const std::int32_t* list = OutsideList(l, k); list != nullptr && l.degree(k) > 0)
         std::copy(list, list + l.degree(k), run.begin() + (l.rstart(k) - from));
     }
     const std::int32_t st = WriteMdWords(l.ooc, from, static_cast<std::int32_t>(run.size()), run.data());
@@ -391,6 +458,7 @@ std::int32_t WriteHeldLists(Lists& l) {
     i = j;
   }
   l.store = SideLists{};
+  l.waiting.parts.clear();
   return 0;
 }
 
@@ -473,6 +541,175 @@ std::int32_t UpdateLists(Lists& l, std::int32_t nel, bool gelmnt1, bool& degree_
   return 0;
 }
 
+// Lets the elements wait (see Waiting) when the lists are built outside CONNEC, the
+// model is large enough and helpers can be had. CAP: MAXDEG, TMP's length and (out of
+// core) the slots; the room: CONNEC's words in core, and out of core that of the lists
+// held in memory (a list's blocks in STORE take at most 4 words an entry, 16 at least).
+void StartWaiting(Lists& l) {
+  Waiting& w = l.waiting;
+  w = Waiting{};
+  if (!(l.side || l.held) || l.n < ListsWaitMinNodes() || platform::AutomaticHelpers() < 1) return;
+  w.cap_words = l.side ? l.lim : (MdListsHeldWords() - 16 * static_cast<std::int64_t>(l.n)) / 4;
+  if (w.cap_words <= 0) return;
+  std::int64_t cap = std::min<std::int64_t>(l.maxdeg, static_cast<std::int64_t>(l.tmp.size()));
+  if (l.held) cap = std::min<std::int64_t>(cap, l.slots);
+  w.cap = static_cast<std::int32_t>(cap);
+  w.bound.assign(static_cast<std::size_t>(l.n) + 1, 0);
+  w.degree.assign(static_cast<std::size_t>(l.n) + 1, 0);
+  w.on = true;
+}
+
+// Enters the elements from BUILT on into the lists, on as many threads as the pool gives
+// (up to 16), the nodes shared out in ranges of about equal bounds at the first build.
+// The bounds become the degrees.
+void BuildWaiting(Lists& l) {
+  Waiting& w = l.waiting;
+  if (w.built == w.nodes.size()) return;
+  g_figelf.waited = w.elements;
+  if (w.parts.empty()) {
+    constexpr int kMostParts = 16;
+    platform::WorkerPool& pool =
+        platform::WorkerPool::Shared(std::min(platform::AutomaticHelpers(), kMostParts - 1));
+    const int parts = std::min(pool.Helpers() + 1, kMostParts);
+    w.from.assign(1, 1);
+    std::int64_t sum = 0;
+    for (std::int32_t i = 1; i <= l.n && static_cast<int>(w.from.size()) < parts; ++i) {
+      sum += w.bound[static_cast<std::size_t>(i)];
+      if (sum * parts >= w.bound_words * static_cast<std::int64_t>(w.from.size())) w.from.push_back(i + 1);
+    }
+    while (static_cast<int>(w.from.size()) < parts + 1) w.from.push_back(l.n + 1);
+    w.from.back() = l.n + 1;
+    w.parts.assign(static_cast<std::size_t>(parts), SideLists{});
+    for (int t = 0; t < parts; ++t) {
+      const std::int32_t lo = w.from[static_cast<std::size_t>(t)];
+      const std::int32_t hi = w.from[static_cast<std::size_t>(t) + 1] - 1;
+      std::int64_t words = 0;
+      for (std::int32_t i = lo; i <= hi; ++i) words += w.bound[static_cast<std::size_t>(i)];
+      SideLists& part = w.parts[static_cast<std::size_t>(t)];
+      part.map_ahead = false;
+      part.Reset(std::max(hi - lo + 1, 0), static_cast<std::int32_t>(std::min<std::int64_t>(words / 2, INT32_MAX / 4)),
+                 nullptr);
+    }
+  }
+  const std::int32_t* const nodes = w.nodes.data();
+  const std::size_t from_node = w.built, to_node = w.nodes.size();
+  std::vector<std::int64_t> words(w.parts.size(), 0);
+  platform::WorkerPool::Shared(0).Run(static_cast<int>(w.parts.size()), [&](int t) {
+    const std::int32_t lo = w.from[static_cast<std::size_t>(t)];
+    const std::int32_t hi = w.from[static_cast<std::size_t>(t) + 1] - 1;
+    if (hi < lo) return;
+    SideLists& part = w.parts[static_cast<std::size_t>(t)];
+    std::int32_t* const degree = w.degree.data();
+    std::vector<std::int32_t> found;
+    for (std::size_t b = from_node, end = b; b < to_node; b = end + 1) {
+      for (end = b; nodes[end] != 0; ++end) {
+      }
+      for (std::size_t q = b; q < end; ++q) {
+        const std::int32_t node = nodes[q];
+        if (node < lo || node > hi) continue;
+        const std::int32_t k = node - lo + 1;
+        const std::int32_t d0 = degree[node];
+        const std::int32_t* list = part.List(k);
+        found.clear();
+        for (std::size_t r = b; r < end; ++r) {
+          if (r != q && !Holds(list, d0, nodes[r])) found.push_back(nodes[r]);
+        }
+        if (found.empty()) continue;
+        const auto d = d0 + static_cast<std::int32_t>(found.size());
+        part.Append(k, d0, d, OneBased<const std::int32_t>(found.data(), found.size()));
+        degree[node] = d;
+      }
+    }
+    std::int64_t sum = 0;
+    for (std::int32_t i = lo; i <= hi; ++i) {
+      w.bound[static_cast<std::size_t>(i)] = degree[i];
+      sum += degree[i];
+    }
+    words[static_cast<std::size_t>(t)] = sum;
+  });
+  w.bound_words = 0;
+  for (const std::int64_t sum : words) w.bound_words += sum;
+  w.built = to_node;
+}
+
+// IEND: the lists of the elements still waiting, and the degrees. (No element that
+// waited could grow a slot, so the places stay as they are.)
+void FinishWaiting(Lists& l) {
+  BuildWaiting(l);
+  Waiting& w = l.waiting;
+  w.on = false;
+  if (w.parts.empty()) return;
+  for (std::int32_t i = 1; i <= l.n; ++i) l.degree(i) = w.degree[static_cast<std::size_t>(i)];
+  for (const std::int32_t node : w.nodes) l.maxnod = std::max(l.maxnod, node);
+  if (l.side) {
+    platform::PrefaultForWrite(l.connec.data(), static_cast<std::size_t>(w.bound_words) * sizeof(std::int32_t));
+  }
+  // Only the lists are needed from here on.
+  MappedWords().swap(w.nodes);
+  std::vector<std::int32_t>().swap(w.bound);
+  std::vector<std::int32_t>().swap(w.degree);
+}
+
+// Ends the waiting before ELNOD(1..NEL): the elements that waited are entered one by
+// one, in their order, and so are the elements after them. (None of them can end the build or print a line:
+// each was let wait for that.)
+void EnterWaiting(Lists& l, std::int32_t nel) {
+  Waiting w = std::move(l.waiting);
+  l.waiting = Waiting{};
+  w.parts.clear();
+  // ELNOD(1..NEL): the element that ends the waiting.
+  const std::vector<std::int32_t> current(l.elnod.data(), l.elnod.data() + nel);
+  for (std::size_t b = 0, end = 0; b < w.nodes.size(); b = end + 1) {
+    for (end = b; w.nodes[end] != 0; ++end) l.elnod(static_cast<std::size_t>(end - b + 1)) = w.nodes[end];
+    bool degree_error = false;
+    if (UpdateLists(l, static_cast<std::int32_t>(end - b), false, degree_error) != 0 || degree_error)
+      runtime::SYSERR("FIGELF");
+  }
+  std::copy(current.begin(), current.end(), l.elnod.data());
+}
+
+// Whether ELNOD(1..NEL) can wait: no node's bound passes CAP, nor all of them CAP_WORDS.
+// The bounds are raised when it can.
+bool WaitFits(Waiting& w, const Lists& l, std::int32_t nel) {
+  const std::int32_t more = std::max(nel - 1, 0);
+  if (w.bound_words + static_cast<std::int64_t>(nel) * more > w.cap_words) return false;
+  std::int32_t j = 1;
+  for (; j <= nel; ++j) {
+    std::int32_t& b = w.bound[static_cast<std::size_t>(l.elnod(j))];
+    if (static_cast<std::int64_t>(b) + more > w.cap) break;
+    b += more;
+  }
+  if (j <= nel) {
+    for (std::int32_t k = 1; k < j; ++k) w.bound[static_cast<std::size_t>(l.elnod(k))] -= more;
+    return false;
+  }
+  w.bound_words += static_cast<std::int64_t>(nel) * more;
+  return true;
+}
+
+// Lets the element ELNOD(1..NEL) wait while it can change nothing but the lists'
+// contents, building the waiting ones first where that brings the bounds low enough;
+// else ends the waiting and returns false.
+bool Wait(Lists& l, std::int32_t nel) {
+  Waiting& w = l.waiting;
+  bool fits = WaitFits(w, l, nel);
+  // A build is worth its round when it has elements enough (the bounds of those since
+  // the last one are then high above their degrees).
+  // (Elements since the last build: NODES holds at least two words for each.)
+  if (!fits && w.nodes.size() - w.built >= std::max<std::size_t>(512, w.built / 16)) {
+    BuildWaiting(l);
+    fits = WaitFits(w, l, nel);
+  }
+  if (!fits) {
+    EnterWaiting(l, nel);
+    return false;
+  }
+  for (std::int32_t k = 1; k <= nel; ++k) w.nodes.push_back(l.elnod(k));
+  w.nodes.push_back(0);
+  ++w.elements;
+  return true;
+}
+
 // Lays the lists of STORE out in CONNEC, one after the other: RSTART(i) = 1 + the
 // degrees of nodes 1..i-1, for i = 1..N+1.
 void LayOut(Lists& l) {
@@ -480,7 +717,7 @@ void LayOut(Lists& l) {
   for (std::int32_t i = 1; i <= l.n; ++i) {
     l.rstart(i) = pos;
     const std::int32_t d = l.degree(i);
-    if (d > 0) l.store.Read(i, d, l.connec.sub(static_cast<std::size_t>(pos), d));
+    if (d > 0) std::copy_n(OutsideList(l, i), d, l.connec.data() + (pos - 1));
     pos += d;
   }
   l.rstart(l.n + 1) = pos;
@@ -543,6 +780,7 @@ std::int32_t ReadGelmnt1(Lists& l, Reader& r) {
     for (int k = 1; k <= 4; ++k) StoreNode(l, 4 * c + k, nel, Anint(r.card.value(k)));
   }
   if (!NodesValid(l, nel)) return -1;
+  if (l.waiting.on && Wait(l, nel)) return 0;
   bool unused = false;
   return UpdateLists(l, nel, true, unused);
 }
@@ -568,6 +806,7 @@ std::int32_t ReadGelmnt2(Lists& l, Reader& r, bool& degree_error) {
     }
   }
   if (!NodesValid(l, nel)) return -1;
+  if (l.waiting.on && Wait(l, nel)) return 0;
   return UpdateLists(l, nel, false, degree_error);
 }
 
@@ -605,6 +844,7 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
   nexcl1 = 0;
   nexcl2 = 0;
   g_figelf.no_room = false;
+  g_figelf.waited = 0;
   Lists l;
   l.n = n;
   l.maxdeg = maxdeg;
@@ -633,6 +873,7 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
     const std::int64_t room = std::min<std::int64_t>(MdListsHeldWords(), 32LL * n);
     l.store.Reset(n, static_cast<std::int32_t>(room), nullptr);
   }
+  StartWaiting(l);
   // Each page of the slots is written for the first time while the cards are read: a
   // helper maps them in ahead of the lists.
   if (!l.side && l.ooc == 0) {
@@ -698,6 +939,7 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
       SkipRun(form, r.card);
     }
   }
+  if (l.waiting.on) FinishWaiting(l);
   if (l.held) {
     const std::int32_t st = WriteHeldLists(l);
     if (st != 0) {
@@ -739,5 +981,12 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
 }
 
 bool FigelfRanOutOfRoom() { return g_figelf.no_room; }
+
+std::int64_t FigelfElementsWaited() { return g_figelf.waited; }
+
+std::int32_t& ListsWaitMinNodes() {
+  static std::int32_t nodes = 20000;
+  return nodes;
+}
 
 }  // namespace nivro

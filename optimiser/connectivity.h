@@ -63,6 +63,15 @@ void FIGELF(std::string_view form, std::int32_t n, std::int32_t maxdeg, std::int
             runtime::OneBased<std::int32_t> elnod, std::int64_t& bw0, std::int64_t& pr0,
             std::int32_t nnodes, std::int32_t slevel, std::int32_t& istat);
 
+// Lists built outside the work array (at level 0 from about 23,000 nodes, and out of
+// core) of a model of at least this many nodes are built by several threads at IEND from
+// the elements read until then, as long as no element could grow a slot or pass MAXDEG,
+// TMP or the room of the lists: the result is the same as entering each element at
+// once. Tests set 0, or more nodes than any model, to take one road or the other.
+std::int32_t& ListsWaitMinNodes();
+// The elements of the last FIGELF call that waited so (0: each was entered at once).
+std::int64_t FigelfElementsWaited();
+
 // True when the last FIGELF ended with ISTAT -1 because the lists did not fit
 // into CONNEC (the one failure FIGELF does not report itself).
 bool FigelfRanOutOfRoom();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "optimiser/cards.h"
@@ -551,6 +552,118 @@ TEST_F(FigelfTest, FailedTransferOnTheFileEndsTheBuild) {
       EXPECT_EQ(printed.back(), " *** FIGELF Error writing connection table.");
     }
   }
+}
+
+}  // namespace
+}  // namespace nivro
+
+namespace nivro {
+namespace {
+
+// Elements that wait and are built by several threads at IEND give the lists, the
+// layout, the figures, the status and the printed lines of entering each at once: in
+// core with the lists outside the work array, out of core with them held in memory, on
+// random models with repeated nodes in an element, GELMNT2 records, and nodes of so many
+// neighbours (or a MAXDEG so small) that the waiting ends part of the way through.
+TEST_F(FigelfTest, WaitingElementsBuildTheListsOfOneByOne) {
+  std::mt19937 pick(2027);
+  auto below = [&](int k) { return static_cast<int>(pick() % static_cast<unsigned>(k)); };
+  const std::int32_t min_nodes = ListsWaitMinNodes();
+  const std::int64_t held_words = MdListsHeldWords();
+  int waited_all = 0, waited_part = 0, printed_any = 0;
+  // Builds BODY (COUNT elements) one by one and with waiting elements, and compares.
+  auto compare = [&](const std::vector<std::string>& body, std::int32_t n, int count,
+                     std::int32_t maxdeg, bool ooc, std::int32_t slevel, std::int32_t lim,
+                     std::int64_t held) {
+    Built built[2];
+    std::vector<std::string> printed[2];
+    std::vector<std::vector<std::int32_t>> lists[2];
+    std::int64_t waited = 0;
+    MdListsHeldWords() = held;
+    for (int road = 0; road < 2; ++road) {
+      ListsWaitMinNodes() = road == 0 ? 2147483647 : 0;
+      platform::CloseUnit(OPTUNI().fem_in);
+      Input(body, static_cast<float>(slevel));
+      if (ooc) testing::UseMdStandIn();
+      platform::SetStandardOutputForTest(&printed[road]);
+      ::testing::internal::CaptureStderr();
+      built[road] = Build(n, lim, slevel, 1, maxdeg, ooc ? 1 : 0);
+      printed[road].push_back(::testing::internal::GetCapturedStderr());
+      platform::SetStandardOutputForTest(nullptr);
+      // The lists as far as they lie within the words (after a failure they need not).
+      const Built& b = built[road];
+      const std::size_t words = ooc ? testing::Md().words.size() : b.connec.size();
+      for (std::int32_t i = 1; i <= n; ++i) {
+        const std::int64_t from = b.rstart[i - 1] - 1, d = b.degree[i - 1];
+        if (from < 0 || d < 0 || static_cast<std::size_t>(from + d) > words) break;
+        const std::int32_t* w = (ooc ? testing::Md().words.data() : b.connec.data()) + from;
+        lists[road].emplace_back(w, w + d);
+      }
+      if (ooc) testing::DropMdStandIn();
+      if (road == 1) waited = FigelfElementsWaited();
+    }
+    ListsWaitMinNodes() = min_nodes;
+    MdListsHeldWords() = held_words;
+    EXPECT_EQ(built[1].istat, built[0].istat);
+    EXPECT_EQ(built[1].degree, built[0].degree);
+    EXPECT_EQ(built[1].rstart, built[0].rstart);
+    EXPECT_EQ(lists[1], lists[0]);
+    EXPECT_EQ(built[1].bw0, built[0].bw0);
+    EXPECT_EQ(built[1].pr0, built[0].pr0);
+    EXPECT_EQ(printed[1], printed[0]);
+    if (waited == count) ++waited_all;
+    if (waited > 0 && waited < count) ++waited_part;
+    if (printed[0].size() > 1 || !printed[0].back().empty()) ++printed_any;
+  };
+  for (int m = 0; m < 48; ++m) {
+    const int n = 30 + below(400);
+    const bool hub = m % 4 == 1;          // a node in most elements
+    const bool small_maxdeg = m % 8 == 3; // GELMNT2 only, degrees above MAXDEG reported
+    std::vector<std::string> body;
+    const int count = n / 2 + below(2 * n);
+    for (int e = 1; e <= count; ++e) {
+      const bool g2 = small_maxdeg || below(4) == 0;
+      const int sizes[] = {2, 3, 4, 8};
+      const int size = g2 ? 2 + below(11) : sizes[below(4)];
+      const int at = 1 + below(n);
+      std::vector<int> nodes;
+      for (int k = 0; k < size; ++k) nodes.push_back(std::clamp(at + below(25) - 12, 1, n));
+      if (below(6) == 0) nodes[static_cast<std::size_t>(below(size))] = nodes[0];  // a node twice
+      if (hub && below(3) != 0) nodes.back() = 1;
+      if (g2) {
+        const std::vector<std::string> lines = Gelmnt2(e, nodes);
+        body.insert(body.end(), lines.begin(), lines.end());
+      } else {
+        AddGelmnt1(body, e, testing::TypeForNodes(nodes.size()), nodes);
+      }
+    }
+    const std::int32_t maxdeg = small_maxdeg ? 12 : 2147483647;
+    SCOPED_TRACE("model " + std::to_string(m));
+    // In core at level 0 the lists lie outside the work array (80 N words do not fit).
+    compare(body, n, count, maxdeg, false, 0, 40 * n, held_words);
+    compare(body, n, count, maxdeg, true, m % 3 == 0 ? 2 : 1, 5000, held_words);
+  }
+  // Grids of quadrilaterals in random order: the lists hold about 8 entries a node, the
+  // bounds reach 12, so with room for 10 the waiting ones are built part of the way and
+  // the rest wait after them.
+  for (const int side : {24, 31, 40}) {
+    const int n = side * side;
+    std::vector<std::vector<int>> quads;
+    for (int y = 1; y < side; ++y) {
+      for (int x = 1; x < side; ++x) {
+        const int a = (y - 1) * side + x;
+        quads.push_back({a, a + 1, a + side + 1, a + side});
+      }
+    }
+    std::shuffle(quads.begin(), quads.end(), pick);
+    const int count = static_cast<int>(quads.size());
+    SCOPED_TRACE("grid " + std::to_string(side));
+    compare(Elements(quads), n, count, 2147483647, false, 0, 10 * n, held_words);
+    compare(Elements(quads), n, count, 2147483647, true, 1, 5000, 16 * n + 4 * 10 * n);
+  }
+  EXPECT_GT(waited_all, 20);
+  EXPECT_GT(waited_part, 5);
+  EXPECT_GT(printed_any, 3);
 }
 
 }  // namespace
