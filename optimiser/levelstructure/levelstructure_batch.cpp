@@ -57,8 +57,7 @@ constexpr std::size_t Round64(std::size_t b) { return (b + 63) / 64 * 64; }
 
 std::size_t LevelSizeBatch::ScratchBytes(std::int32_t n) {
   const auto m = static_cast<std::size_t>(std::max(n, 0)) + 1;
-  return Round64(m * sizeof(Marks)) + Round64(m * kW * sizeof(std::uint64_t)) +
-         Round64((m / 64 + 1) * sizeof(std::uint64_t));
+  return Round64(m * sizeof(Marks)) + Round64((m / 64 + 1) * sizeof(std::uint64_t));
 }
 
 void LevelSizeBatch::reserve() {
@@ -75,8 +74,6 @@ void LevelSizeBatch::reserve(std::byte* memory) {
   const auto n = static_cast<std::size_t>(n_);
   marks_ = reinterpret_cast<Marks*>(memory);
   memory += Round64((n + 1) * sizeof(Marks));
-  front_ = reinterpret_cast<std::uint64_t*>(memory);
-  memory += Round64((n + 1) * kW * sizeof(std::uint64_t));
   frontBits_ = reinterpret_cast<std::uint64_t*>(memory);
   frontWords_ = n / 64 + 1;
   touched_.reserve(n);
@@ -211,7 +208,6 @@ void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
   for (int w = 0; w < kW; ++w) alive_[w] = 0;
   std::int64_t sizes[kLanes];
   Marks* const marks = marks_;
-  std::uint64_t* const front = front_;
   // The nodes in the last level of some lane, as bits FRONTBITS(lo..hi) by node
   // number: expanded in that order, their lists are read in the order they are stored.
   std::uint64_t* const bits = frontBits_;
@@ -240,7 +236,7 @@ void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
       add_front(roots[i]);
     }
     lr[i / 64] |= bit;
-    front[static_cast<std::size_t>(roots[i]) * kW + i / 64] |= bit;
+    marks[roots[i]].next[i / 64] |= bit;
   }
   CloseLevel(1, sizes);
 
@@ -262,16 +258,26 @@ void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
     const std::size_t from = lo, to = hi;
     lo = frontWords_;
     hi = 0;
-    // The level in node order; the lists a few nodes ahead are fetched while one is
-    // read (they lie apart in memory, too far apart for the hardware to guess).
+    // The level in node order, each node with its lanes (its NEXT, cleared for the
+    // level to come); the lists a few nodes ahead are fetched while one is read (they
+    // lie apart in memory, too far apart for the hardware to guess).
     queue_.clear();
+    lanesOf_.clear();
     for (std::size_t at = from; at <= to; ++at) {
-      for (std::uint64_t word = bits[at]; word != 0; word &= word - 1)
-        queue_.push_back(static_cast<std::int32_t>(64 * at) + std::countr_zero(word));
+      for (std::uint64_t word = bits[at]; word != 0; word &= word - 1) {
+        const std::int32_t u = static_cast<std::int32_t>(64 * at) + std::countr_zero(word);
+        queue_.push_back(u);
+        std::uint64_t* const nu = marks[u].next;
+        for (int w = 0; w < kW; ++w) {
+          lanesOf_.push_back(nu[w]);
+          nu[w] = 0;
+        }
+      }
       bits[at] = 0;
     }
     const std::size_t qn = queue_.size();
     const std::int32_t* const queue = queue_.data();
+    const std::uint64_t* const lanes_of = lanesOf_.data();
     for (std::size_t q = 0; q < qn; ++q) {
       if (q + kAhead < qn) {
         const auto ahead = static_cast<std::size_t>(rstart[queue[q + kAhead] - 1] - 1);
@@ -280,11 +286,7 @@ void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
       }
       const auto u = static_cast<std::size_t>(queue[q]);
       std::uint64_t f[kW];
-      std::uint64_t* fu = front + u * kW;
-      for (int w = 0; w < kW; ++w) {
-        f[w] = fu[w] & alive[w];
-        fu[w] = 0;
-      }
+      for (int w = 0; w < kW; ++w) f[w] = lanes_of[q * kW + w] & alive[w];
       if (IsZero(f)) continue;
       const std::int32_t* list = connec + (rstart[u - 1] - 1);
       const std::int32_t len = std::abs(degree[u - 1]);
@@ -316,15 +318,10 @@ void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
     for (std::size_t t = 0; t < touched_count; ++t) {
       const std::int32_t j = touched[t];
       Marks& mj = marks[j];
-      std::uint64_t* const fj = front + static_cast<std::size_t>(j) * kW;
       if (IsZero(mj.listed)) seen_.push_back(j);
-      for (int w = 0; w < kW; ++w) {
-        fj[w] = mj.next[w];
-        mj.listed[w] |= mj.next[w];
-        mj.next[w] = 0;
-      }
+      for (int w = 0; w < kW; ++w) mj.listed[w] |= mj.next[w];
       add_front(j);
-      CountAdd(planes, top, fj);
+      CountAdd(planes, top, mj.next);
     }
     touched_count = 0;
     for (int i = 0; i < lanes; ++i) sizes[i] = 0;
@@ -342,7 +339,7 @@ void LevelSizeBatch::RunBatch(const Graph& g, const std::int32_t* roots,
   for (std::size_t at = lo; at <= hi; ++at) {
     for (std::uint64_t word = bits[at]; word != 0; word &= word - 1) {
       const std::size_t u = 64 * at + static_cast<std::size_t>(std::countr_zero(word));
-      for (int w = 0; w < kW; ++w) front[u * kW + w] = 0;
+      for (int w = 0; w < kW; ++w) marks[u].next[w] = 0;
     }
     bits[at] = 0;
   }

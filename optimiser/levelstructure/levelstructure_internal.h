@@ -311,8 +311,9 @@ class LevelSizeBatch {
     std::int64_t count = 0;        // nodes listed
     std::int64_t count_at_err = 0;   // nodes listed when level errLevel_ was complete
   };
-  // Per node: the lanes that reach it in the level being listed and the lanes it is
-  // listed in, side by side: every entry of a list expanded looks at both.
+  // Per node: the lanes that reach it in the level being listed (those of its last level
+  // until it is expanded) and the lanes it is listed in, side by side: every entry of a
+  // list expanded looks at both.
   struct alignas(16 * kWords) Marks {
     std::uint64_t next[kWords] = {}, listed[kWords] = {};
   };
@@ -325,11 +326,10 @@ class LevelSizeBatch {
   std::int32_t n_ = 0;
   platform::Block own_;             // the scratch when no caller gives it
   Marks* marks_ = nullptr;          // MARKS_[0..N]
-  // Per node: the lanes whose last level holds it (only the nodes expanded look at it).
-  std::uint64_t* front_ = nullptr;      // FRONT_[0..(N+1)*kWords)
   std::uint64_t* frontBits_ = nullptr;  // one bit per node: in the last level of a lane
   std::size_t frontWords_ = 0;
   std::vector<std::int32_t> touched_, seen_, queue_, slotOf_;
+  std::vector<std::uint64_t> lanesOf_;  // the lanes of the nodes of QUEUE_ (kWords each)
   std::vector<Summary> summaries_;
   std::uint64_t alive_[kWords] = {};
   int lanes_ = 0;
