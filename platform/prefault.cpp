@@ -149,7 +149,9 @@ Block ZeroedBlock(std::size_t bytes) {
     if (start > at) ::munmap(raw, start - at);
     const std::uintptr_t end = at + length + kLargeBlockBytes;
     if (end > start + length) ::munmap(reinterpret_cast<void*>(start + length), end - (start + length));
-    ::madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE);
+    // Large pages only where the block fills them: a last one it only reaches into
+    // would take memory that the block never uses.
+    ::madvise(reinterpret_cast<void*>(start), bytes / kLargeBlockBytes * kLargeBlockBytes, MADV_HUGEPAGE);
     return Block(reinterpret_cast<std::byte*>(start), FreeBlock{length});
   }
   // calloc leaves memory fresh from the system unwritten: it is zero already.

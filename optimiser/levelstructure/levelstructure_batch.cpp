@@ -79,6 +79,7 @@ void LevelSizeBatch::reserve(std::byte* memory) {
   touched_.reserve(n);
   seen_.reserve(n);
   queue_.reserve(n);
+  lanesOf_.reserve(n * kW);
 }
 
 void LevelSizeBatch::start(std::int32_t slots, std::int32_t active, std::int32_t mxdpth) {
