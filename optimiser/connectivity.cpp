@@ -435,6 +435,9 @@ std::int32_t WriteHeldLists(Lists& l) {
   const OneBased<const std::int32_t> degree(l.degree.data(), l.degree.size());
   const OneBased<const std::int32_t> rstart(l.rstart.data(), l.rstart.size());
   std::vector<std::int32_t> run;  // file words RSTART(I) on
+  // A run of many lists is put together by the pool's threads, each taking the words
+  // of a range of them (their places rise with the nodes in a run).
+  platform::WorkerPool* const pool = platform::WorkerPool::Started();
   for (std::int32_t i = 1; i <= l.n;) {
     if (l.degree(i) == 0) {
       ++i;
@@ -445,10 +448,24 @@ std::int32_t WriteHeldLists(Lists& l) {
     const std::int32_t j = r.j > i ? r.j : i + 1;
     const std::int64_t from = l.rstart(i);
     const std::int64_t to = r.j > i ? r.to : from + l.degree(i);
-    run.assign(static_cast<std::size_t>(to - from), 0);
-    for (std::int32_t k = i; k < j; ++k) {
-      if (const std::int32_t* list = OutsideList(l, k); list != nullptr && l.degree(k) > 0)
-        std::copy(list, list + l.degree(k), run.begin() + (l.rstart(k) - from));
+    run.resize(static_cast<std::size_t>(to - from));
+    const int parts = pool == nullptr ? 1 : std::min(pool->Helpers() + 1, 1 + (j - i) / 4096);
+    auto fill = [&](int t) {
+      const std::int32_t k0 = i + static_cast<std::int32_t>(static_cast<std::int64_t>(j - i) * t / parts);
+      const std::int32_t k1 = i + static_cast<std::int32_t>(static_cast<std::int64_t>(j - i) * (t + 1) / parts);
+      // (Nodes without words after the last list can have places past the run's end.)
+      const std::int64_t w0 = std::min<std::int64_t>(l.rstart(k0) - from, to - from);
+      const std::int64_t w1 = t == parts - 1 ? to - from : std::min<std::int64_t>(l.rstart(k1) - from, to - from);
+      std::fill(run.begin() + w0, run.begin() + w1, 0);
+      for (std::int32_t k = k0; k < k1; ++k) {
+        if (const std::int32_t* list = OutsideList(l, k); list != nullptr && l.degree(k) > 0)
+          std::copy(list, list + l.degree(k), run.begin() + (l.rstart(k) - from));
+      }
+    };
+    if (parts > 1) {
+      pool->Run(parts, fill);
+    } else {
+      fill(0);
     }
     const std::int32_t st = WriteMdWords(l.ooc, from, static_cast<std::int32_t>(run.size()), run.data());
     if (st != 0) {

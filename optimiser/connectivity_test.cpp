@@ -15,6 +15,7 @@
 #include "optimiser/cards.h"
 #include "optimiser/mdwords_standin.h"
 #include "optimiser/testfem.h"
+#include "platform/workers.h"
 
 namespace nivro {
 namespace {
@@ -664,6 +665,49 @@ TEST_F(FigelfTest, WaitingElementsBuildTheListsOfOneByOne) {
   EXPECT_GT(waited_all, 20);
   EXPECT_GT(waited_part, 5);
   EXPECT_GT(printed_any, 3);
+}
+
+}  // namespace
+}  // namespace nivro
+
+namespace nivro {
+namespace {
+
+// Lists held in memory until IEND go to the file in runs that the pool's threads put
+// together, a range of lists each: the file then holds, word for word, what the lists
+// written one at a time leave there (a grid of 10,201 nodes in random order: one run of
+// all of them, nodes of no list at its end).
+TEST_F(FigelfTest, HeldListsPutTogetherByThreadsAsWrittenOneByOne) {
+  platform::WorkerPool::Shared(3);
+  const int side = 101;
+  const std::int32_t n = side * side + 40;  // the last 40 nodes have no list
+  std::vector<std::vector<int>> quads;
+  for (int y = 1; y < side; ++y) {
+    for (int x = 1; x < side; ++x) {
+      const int a = (y - 1) * side + x;
+      quads.push_back({a, a + 1, a + side + 1, a + side});
+    }
+  }
+  std::mt19937 pick(7);
+  std::shuffle(quads.begin(), quads.end(), pick);
+  const std::int64_t held_words = MdListsHeldWords();
+  std::vector<std::int32_t> words[2];
+  Built built[2];
+  for (int road = 0; road < 2; ++road) {
+    MdListsHeldWords() = road == 0 ? 0 : held_words;
+    platform::CloseUnit(OPTUNI().fem_in);
+    Input(Elements(quads));
+    testing::UseMdStandIn();
+    built[road] = Build(n, 5000, 1, 1, 2147483647, 1);
+    words[road] = testing::Md().words;
+    testing::DropMdStandIn();
+  }
+  MdListsHeldWords() = held_words;
+  ASSERT_EQ(built[1].istat, 0);
+  EXPECT_EQ(built[1].degree, built[0].degree);
+  EXPECT_EQ(built[1].rstart, built[0].rstart);
+  EXPECT_EQ(words[1].size(), words[0].size());
+  EXPECT_TRUE(words[1] == words[0]);
 }
 
 }  // namespace
