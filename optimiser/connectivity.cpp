@@ -129,11 +129,6 @@ struct SideLists {
     const auto ui = static_cast<std::size_t>(i);
     return room[ui] > 0 ? pool.data() + start[ui] : nullptr;
   }
-  // Copies the D entries of node I's list into OUT(1..D).
-  void Read(std::int32_t i, std::int32_t d, OneBased<std::int32_t> out) const {
-    const std::int32_t* list = List(i);
-    for (std::int32_t k = 0; k < d; ++k) out(static_cast<std::size_t>(k + 1)) = list[k];
-  }
   // Appends IN(1..D-D0) to node I's list of D0 entries.
   void Append(std::int32_t i, std::int32_t d0, std::int32_t d, OneBased<const std::int32_t> in) {
     const auto ui = static_cast<std::size_t>(i);
@@ -161,8 +156,8 @@ struct SideLists {
 // follow. Only elements that can change nothing but the lists' contents wait: BOUND
 // keeps the degree each node could reach at most, and an element that could pass MAXDEG,
 // TMP, a slot or the room of the lists has the waiting ones built first, which brings
-// the bounds down to the degrees; when it still could, the waiting ends (the lists are
-// entered into STORE as one by one, and the rest of the elements one by one).
+// the bounds down to the degrees; when it still could, the waiting ends: the elements
+// that waited are entered one by one, and so are the rest.
 struct Waiting {
   bool on = false;
   MappedWords nodes;                // the elements' nodes, each element ended by a 0
@@ -205,7 +200,7 @@ struct Lists {
 // What FIGELF leaves for the run.
 struct FigelfBlock {
   bool no_room = false;  // the last call ended for want of room
-  std::int64_t waited = 0;  // elements of the last call built at IEND or when the waiting ended
+  std::int64_t waited = 0;  // elements of the last call whose lists the threads built
 };
 FigelfBlock g_figelf;
 
@@ -668,8 +663,8 @@ void FinishWaiting(Lists& l) {
 }
 
 // Ends the waiting before ELNOD(1..NEL): the elements that waited are entered one by
-// one, in their order, and so are the elements after them. (None of them can end the build or print a line:
-// each was let wait for that.)
+// one, in their order, and so are the elements after them. (None of them can end the
+// build or print a line: each was let wait for that.)
 void EnterWaiting(Lists& l, std::int32_t nel) {
   Waiting w = std::move(l.waiting);
   l.waiting = Waiting{};
@@ -710,9 +705,8 @@ bool WaitFits(Waiting& w, const Lists& l, std::int32_t nel) {
 bool Wait(Lists& l, std::int32_t nel) {
   Waiting& w = l.waiting;
   bool fits = WaitFits(w, l, nel);
-  // A build is worth its round when it has elements enough (the bounds of those since
-  // the last one are then high above their degrees).
-  // (Elements since the last build: NODES holds at least two words for each.)
+  // A build is worth its round when enough has waited since the last one (in words of
+  // NODES, two or more an element): the bounds of those lie high above their degrees.
   if (!fits && w.nodes.size() - w.built >= std::max<std::size_t>(512, w.built / 16)) {
     BuildWaiting(l);
     fits = WaitFits(w, l, nel);
