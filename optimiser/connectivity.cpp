@@ -652,7 +652,6 @@ void FinishWaiting(Lists& l) {
   w.on = false;
   if (w.parts.empty()) return;
   for (std::int32_t i = 1; i <= l.n; ++i) l.degree(i) = w.degree[static_cast<std::size_t>(i)];
-  for (const std::int32_t node : w.nodes) l.maxnod = std::max(l.maxnod, node);
   if (l.side) {
     platform::PrefaultForWrite(l.connec.data(), static_cast<std::size_t>(w.bound_words) * sizeof(std::int32_t));
   }

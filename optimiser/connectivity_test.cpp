@@ -561,6 +561,19 @@ TEST_F(FigelfTest, FailedTransferOnTheFileEndsTheBuild) {
 namespace nivro {
 namespace {
 
+// The quadrilaterals of a grid of SIDE x SIDE nodes (numbered row by row), in random order.
+std::vector<std::vector<int>> ShuffledQuadGrid(int side, std::mt19937& pick) {
+  std::vector<std::vector<int>> quads;
+  for (int y = 1; y < side; ++y) {
+    for (int x = 1; x < side; ++x) {
+      const int a = (y - 1) * side + x;
+      quads.push_back({a, a + 1, a + side + 1, a + side});
+    }
+  }
+  std::shuffle(quads.begin(), quads.end(), pick);
+  return quads;
+}
+
 // Elements that wait and are built by several threads at IEND give the lists, the
 // layout, the figures, the status and the printed lines of entering each at once: in
 // core with the lists outside the work array, out of core with them held in memory, on
@@ -649,14 +662,7 @@ TEST_F(FigelfTest, WaitingElementsBuildTheListsOfOneByOne) {
   // the rest wait after them.
   for (const int side : {24, 31, 40}) {
     const int n = side * side;
-    std::vector<std::vector<int>> quads;
-    for (int y = 1; y < side; ++y) {
-      for (int x = 1; x < side; ++x) {
-        const int a = (y - 1) * side + x;
-        quads.push_back({a, a + 1, a + side + 1, a + side});
-      }
-    }
-    std::shuffle(quads.begin(), quads.end(), pick);
+    const std::vector<std::vector<int>> quads = ShuffledQuadGrid(side, pick);
     const int count = static_cast<int>(quads.size());
     SCOPED_TRACE("grid " + std::to_string(side));
     compare(Elements(quads), n, count, 2147483647, false, 0, 10 * n, held_words);
@@ -681,15 +687,8 @@ TEST_F(FigelfTest, HeldListsPutTogetherByThreadsAsWrittenOneByOne) {
   platform::WorkerPool::Shared(3);
   const int side = 101;
   const std::int32_t n = side * side + 40;  // the last 40 nodes have no list
-  std::vector<std::vector<int>> quads;
-  for (int y = 1; y < side; ++y) {
-    for (int x = 1; x < side; ++x) {
-      const int a = (y - 1) * side + x;
-      quads.push_back({a, a + 1, a + side + 1, a + side});
-    }
-  }
   std::mt19937 pick(7);
-  std::shuffle(quads.begin(), quads.end(), pick);
+  const std::vector<std::vector<int>> quads = ShuffledQuadGrid(side, pick);
   const std::int64_t held_words = MdListsHeldWords();
   std::vector<std::int32_t> words[2];
   Built built[2];
