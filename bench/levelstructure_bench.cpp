@@ -6,8 +6,10 @@
 // BM_Search times that search alone, one root at a time, in batches taken in the
 // search's order, and in batches of close roots, so the three compare within one run.
 // BM_ShuffledSolid renumbers bricks and tetrahedra whose nodes are numbered at random,
-// BM_SearchSolid times their search on one thread and on the threads it takes, and
-// BM_KingSolid is Boost's King ordering of the same graphs (Boost's headers only).
+// BM_SearchSolid times their search on one thread and on the threads it takes (least:1,
+// on the threads, every root's limit the best width from the start: the work that no
+// order of evaluation can spare), and BM_KingSolid is Boost's King ordering of the same
+// graphs (Boost's headers only).
 #include <benchmark/benchmark.h>
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/king_ordering.hpp>
@@ -224,6 +226,7 @@ BENCHMARK(BM_ShuffledSolid)
 void BM_SearchSolid(benchmark::State& state) {
   const Mesh& m = ShuffledSolid(static_cast<std::int32_t>(state.range(0)), state.range(1) != 0);
   const auto threads = static_cast<int>(state.range(2));
+  const bool least = state.range(3) != 0;
   const std::int32_t availb = 2 * m.n + 1;
   std::vector<std::int32_t> degree = m.degree, connec = m.connec, work(3 * availb);
   nivro::Graph g = SearchGraph(m, degree, connec);
@@ -234,9 +237,16 @@ void BM_SearchSolid(benchmark::State& state) {
   nivro::Diameter d;
   nivro::Status st;
   bool ok = true;
-  for (auto _ : state) {
+  std::int32_t first_limit = 0;
+  if (least) {
     ok = nivro::DiameterSearch(g, OneBased<std::int32_t>(work.data(), work.size()), 1, availb, stnode,
                                m.n, d, st, 4, nivro::LevelSizeBatch::kLanes, true, threads);
+    first_limit = d.wb + 1;
+  }
+  for (auto _ : state) {
+    ok = ok && nivro::DiameterSearch(g, OneBased<std::int32_t>(work.data(), work.size()), 1, availb, stnode,
+                                     m.n, d, st, 4, nivro::LevelSizeBatch::kLanes, true, threads,
+                                     first_limit);
     benchmark::DoNotOptimize(work.data());
   }
   if (!ok) state.SkipWithError("search failed");
@@ -244,8 +254,9 @@ void BM_SearchSolid(benchmark::State& state) {
   state.counters["width"] = d.wb;
 }
 BENCHMARK(BM_SearchSolid)
-    ->ArgsProduct({{37, 54}, {0, 1}, {1, 0}})
-    ->ArgNames({"side", "tets", "threads"})
+    ->ArgsProduct({{37, 54}, {0, 1}, {1, 0}, {0}})
+    ->Args({54, 0, 0, 1})
+    ->ArgNames({"side", "tets", "threads", "least"})
     ->Unit(benchmark::kMillisecond);
 
 void BM_KingSolid(benchmark::State& state) {

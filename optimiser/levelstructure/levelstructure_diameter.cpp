@@ -461,7 +461,7 @@ bool GPSDIA(Graph& g, OneBased<std::int32_t> work, std::int32_t num, std::int32_
 bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
                     std::int32_t availb, std::int32_t stnode, std::int32_t nleft,
                     Diameter& d, Status& st, std::int32_t min_batch, int lanes, bool grouped,
-                    int threads) {
+                    int threads, std::int32_t first_limit) {
   // Batches per window: enough roots to group well, few enough to keep the summaries
   // small.
   constexpr std::int32_t kWindowBatches = 64;
@@ -538,7 +538,7 @@ bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
   std::int32_t s1 = stnode, s2 = 0, bw = 0;
   for (bool deeper = true; deeper;) {
     deeper = false;
-    bw = g.n + 1;
+    bw = first_limit > 0 ? first_limit : g.n + 1;
     OneBased<std::int32_t> fwd = column(fcol);
     const std::int32_t first = fwd(availb - fdepth + 1);
     const std::int32_t count = d.active - first + 1;

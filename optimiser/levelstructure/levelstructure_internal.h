@@ -350,9 +350,13 @@ void FinishPreparation();
 // by closeness when GROUPED, else in the order of the search; MINBATCH <= 0 evaluates
 // every root with GPSSLS alone. THREADS batches run at once (0: as many as the machine
 // and the model's size make worth it). All give the same results, columns and errors.
+// FIRST_LIMIT > 0 (for measurements only, the results may differ): every pass starts
+// with that limit instead of N+1; set to one above the best width the search finds, it
+// leaves only the work that no order of evaluation can spare.
 bool DiameterSearch(Graph& g, OneBased<std::int32_t> work, std::int32_t num,
                     std::int32_t availb, std::int32_t stnode, std::int32_t nleft,
                     Diameter& d, Status& st, std::int32_t min_batch,
-                    int lanes = LevelSizeBatch::kLanes, bool grouped = true, int threads = 0);
+                    int lanes = LevelSizeBatch::kLanes, bool grouped = true, int threads = 0,
+                    std::int32_t first_limit = 0);
 
 }  // namespace nivro
