@@ -195,6 +195,10 @@ struct Lists {
   OneBased<std::int32_t> connec;      // CONNEC(1..LIM)
   OneBased<std::int32_t> elnod;       // nodes of the element being read
   bool no_room = false;               // the lists ran out of CONNEC
+  // SEEN(v) = EPOCH: v is in the list being searched (see CollectMissing); SEEN(0)
+  // takes entries outside 1..N.
+  std::vector<std::uint32_t> seen;
+  std::uint32_t epoch = 0;
 };
 
 // What FIGELF leaves for the run.
@@ -368,6 +372,11 @@ bool DegreeFits(const Lists& l, std::int64_t next, bool gelmnt1, bool& degree_er
   return true;
 }
 
+// Below this many comparisons (other nodes x entries) a list is searched entry by
+// entry; from it on its entries are stamped first, which costs one store an entry and
+// one load a node (bricks and large tetrahedron lists; a quadrilateral's list is short).
+constexpr std::int32_t kStampFrom = 24;
+
 // The other nodes of ELNOD(1..NEL) (all but the J-th) that LIST(0..D0-1) lacks, in
 // their order, into TMP from TMP(BASE+1) on. Returns the list's new length D0 + the
 // number found, or -1 when it grew past what DEGREEFITS allows.
@@ -375,10 +384,28 @@ inline std::int32_t CollectMissing(Lists& l, const std::int32_t* list, std::int3
                                    std::int32_t j, std::int32_t nel, std::int32_t base,
                                    bool gelmnt1, bool& degree_error) {
   std::int32_t d = d0;
+  // Only the D0 entries the list had are stamped: a node that comes twice in the
+  // element is entered twice, as the search finds neither.
+  const bool stamped = static_cast<std::int64_t>(nel - 1) * d0 >= kStampFrom;
+  std::uint32_t epoch = 0;
+  if (stamped) {
+    if (l.seen.empty()) l.seen.assign(static_cast<std::size_t>(l.n) + 1, 0);
+    if (++l.epoch == 0) {
+      std::fill(l.seen.begin(), l.seen.end(), 0);
+      l.epoch = 1;
+    }
+    epoch = l.epoch;
+    std::uint32_t* const seen = l.seen.data();
+    const auto n = static_cast<std::uint32_t>(l.n);
+    for (std::int32_t m = 0; m < d0; ++m) {
+      const auto v = static_cast<std::uint32_t>(list[m]);
+      seen[v <= n ? v : 0] = epoch;
+    }
+  }
   for (std::int32_t k = 1; k <= nel; ++k) {
     if (k == j) continue;
     const std::int32_t v = l.elnod(k);
-    if (Holds(list, d0, v)) continue;
+    if (stamped ? l.seen[static_cast<std::size_t>(v)] == epoch : Holds(list, d0, v)) continue;
     const std::int64_t next = static_cast<std::int64_t>(d) + 1;
     if (!DegreeFits(l, next, gelmnt1, degree_error)) return -1;
     d = static_cast<std::int32_t>(next);
